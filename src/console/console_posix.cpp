@@ -1,0 +1,75 @@
+// The standard streams on POSIX systems: plain reads and writes on the file
+// descriptors 0, 1 and 2.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/console.hpp"
+
+namespace console {
+namespace {
+
+// Waits until fd is ready for events. A descriptor inherited in non-blocking
+// mode answers EAGAIN instead of blocking; waiting here keeps such a stream
+// from looking like an error (input) or losing text (output).
+void wait_for(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool should_retry(int fd, short events) {
+  if (errno == EINTR) return true;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    wait_for(fd, events);
+    return true;
+  }
+  return false;
+}
+
+// Writes all of text to fd, continuing after short writes; stops silently at
+// the first failure.
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    } else if (!should_retry(fd, POLLOUT)) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void write(output& out, std::string_view text) {
+  if (text.size() > out.buffer.size() - out.size) {
+    flush(out);
+    if (text.size() > out.buffer.size()) {
+      write_all(STDOUT_FILENO, text);
+      return;
+    }
+  }
+  std::memcpy(out.buffer.data() + out.size, text.data(), text.size());
+  out.size += text.size();
+}
+
+void flush(output& out) {
+  write_all(STDOUT_FILENO, {out.buffer.data(), out.size});
+  out.size = 0;
+}
+
+read_result read_input(std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (got > 0) return {read_status::data, static_cast<std::size_t>(got)};
+    if (got == 0) return {read_status::end, 0};
+    if (!should_retry(STDIN_FILENO, POLLIN)) return {read_status::error, 0};
+  }
+}
+
+void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
+
+}  // namespace console

@@ -1,0 +1,40 @@
+// pierwsza: tells whether each number typed is prime, in Polish.
+//
+// One reader serves the whole dialogue, so no line read ahead is lost, and
+// output is gathered between the moments that need it on the stream: the
+// reader flushes it before every read that may block and before the notice
+// on standard error, and the program flushes it before it exits.
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "dialogue/dialogue.hpp"
+#include "input/input.hpp"
+#include "primality/primality.hpp"
+
+int main() {
+  console::output out;
+  line_reader reader{
+      .read =
+          [&out](std::span<char> buffer) {
+            console::flush(out);
+            return console::read_input(buffer);
+          },
+      .report =
+          [&out](std::string_view notice) {
+            console::flush(out);
+            console::write_error(notice);
+          },
+  };
+
+  greet(out);
+  for (;;) {
+    console::write(out, prompt);
+    const std::optional<std::uint64_t> n = input_uint(reader);
+    if (!n) break;
+    answer(out, *n, is_prime(*n));
+  }
+  console::flush(out);
+  return reader.status == console::read_status::error ? EXIT_FAILURE : EXIT_SUCCESS;
+}
