@@ -29,8 +29,7 @@ struct small_prime {
 };
 
 constexpr std::array<std::uint64_t, 24> odd_primes_below_100 = {
-    3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41,
-    43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97};
+    3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97};
 
 // Every n below 101² with no prime factor under 100 is prime.
 constexpr std::uint64_t trial_division_settles_below = 101 * 101;
@@ -74,8 +73,7 @@ std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
 // J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to all
 // seven bases, checked against Feitsma and Galway's list of every base-2
 // strong pseudoprime below 2^64.
-constexpr std::array<std::uint64_t, 7> bases = {2,      325,     9375,      28178,
-                                                450775, 9780504, 1795265022};
+constexpr std::array<std::uint64_t, 7> bases = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
 
 // Whether n is a strong probable prime to every base that is not a multiple
 // of n; needs n odd and above 1.

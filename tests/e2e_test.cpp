@@ -1,0 +1,139 @@
+// The built program, driven through real pipes and a pseudo-terminal:
+// exact bytes on both streams and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process.hpp"
+
+namespace {
+
+const std::string greeting =
+    "Witaj. Zajmuj\u0119 si\u0119 sprawdzaniem liczb naturalnych pod k\u0105tem "
+    "pierwszo\u015Bci.\n"
+    "Wykonam poprawne sprawdzenie dla ka\u017Cdej warto\u015Bci mniejszej od 2^64-1,\n"
+    " zapisanej tylko z u\u017Cyciem cyfr 0-9 i zatwierdzonej klawiszem {enter}.\n";
+const std::string prompt = "Twoja liczba: ";
+const std::string notice = "INPUT ERROR!\n";
+
+std::string is_prime_line(const std::string& n) { return n + " jest liczb\u0105 pierwsz\u0105.\n"; }
+std::string not_prime_line(const std::string& n) {
+  return n + " nie" + " jest liczb\u0105 pierwsz\u0105.\n";
+}
+
+struct session_case {
+  const char* name;
+  std::string input;
+  std::string out;  // after the greeting
+  std::string err;
+  int status;
+};
+
+TEST(session, gives_exact_bytes_and_status) {
+  const session_case cases[] = {
+      {"empty input", "", prompt, notice, 0},
+      {"one line", "17\n", prompt + is_prime_line("17") + prompt, notice, 0},
+      // The last line is answered, then the next prompt meets the end too.
+      {"no line end at the end", "17", prompt + is_prime_line("17") + prompt, notice + notice, 0},
+      {"console lines",
+       "0\r\n1\r\n2\r\n9223372036854775808\r\n18446744073709551615\r\n18446744073709551557\r\n",
+       prompt + not_prime_line("0") + prompt + not_prime_line("1") + prompt + is_prime_line("2") +
+           prompt + not_prime_line("9223372036854775808") + prompt +
+           not_prime_line("18446744073709551615") + prompt + is_prime_line("18446744073709551557") +
+           prompt,
+       notice, 0},
+      {"bytes that are not digits", "\r\na\n 7\r\n-1\n12\r34\n\xC4\x85\r\n",
+       prompt + not_prime_line("0") + prompt + not_prime_line("49") + prompt +
+           not_prime_line("18446744073709551463") + prompt +
+           not_prime_line("18446744073709551587") + prompt + not_prime_line("12") + prompt +
+           not_prime_line("1565") + prompt,
+       notice, 0},
+  };
+  for (const auto& c : cases) {
+    const process::outcome r = process::run(c.input);
+    EXPECT_EQ(r.out, greeting + c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
+}
+
+// Everything written to standard output is on its way before the notice.
+TEST(session, writes_the_notice_after_the_prompt) {
+  const process::outcome r = process::run("3", {.merge_stderr = true});
+  EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(session, ends_with_status_1_when_input_is_closed) {
+  const process::outcome r = process::run("", {.close_stdin = true});
+  EXPECT_EQ(r.out, greeting + prompt);
+  EXPECT_EQ(r.err, notice);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(session, ignores_arguments) {
+  const process::outcome r = process::run("4\n", {.arguments = {"--help", "17"}});
+  EXPECT_EQ(r.out, greeting + prompt + not_prime_line("4") + prompt);
+  EXPECT_EQ(r.status, 0);
+}
+
+// A file of many lines arrives in reads that hold many lines each; every one
+// of them is answered, in order.
+TEST(session, answers_every_line_of_a_file_in_order) {
+  constexpr int count = 100'000;
+  constexpr int primes_up_to_count = 9592;
+  std::string input;
+  for (int n = 1; n <= count; ++n) input += std::to_string(n) + "\n";
+  const process::outcome r = process::run(input);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.out.compare(0, greeting.size(), greeting), 0);
+
+  std::size_t at = greeting.size();
+  int primes = 0;
+  for (int n = 1; n <= count; ++n) {
+    const std::string number = prompt + std::to_string(n);
+    ASSERT_EQ(r.out.compare(at, number.size(), number), 0) << "line " << n;
+    const std::size_t end = r.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "line " << n;
+    const std::string line = r.out.substr(at + prompt.size(), end + 1 - at - prompt.size());
+    if (line == is_prime_line(std::to_string(n))) {
+      ++primes;
+    } else {
+      ASSERT_EQ(line, not_prime_line(std::to_string(n)));
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(primes, primes_up_to_count);
+  EXPECT_EQ(r.out.substr(at), prompt);
+}
+
+// The line is converted as it streams in, never gathered whole: with its
+// heap held to a few MiB the program still answers a 64 MiB line.
+TEST(session, runs_a_long_line_in_little_memory) {
+  const std::string input = std::string(std::size_t{64} << 20, '0') + "17";
+  process::options how;
+  // The sanitizers reserve memory of their own, and so does another
+  // platform's loader; the limit means something only for the plain build.
+#if !defined(PIERWSZA_SANITIZE)
+  if (process::command().size() == 1) how.data_limit_bytes = std::size_t{4} << 20;
+#endif
+  const process::outcome r = process::run(input, how);
+  EXPECT_EQ(r.out, greeting + prompt + is_prime_line("17") + prompt);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(terminal, shows_the_prompt_before_input_and_answers_a_typed_line) {
+  process::terminal t = process::start_in_terminal();
+  // Nothing has been typed yet: the prompt must already be on the screen.
+  ASSERT_TRUE(process::wait_for(t, prompt)) << t.screen;
+  EXPECT_EQ(t.screen.find("Witaj."), 0u) << t.screen;
+  const std::size_t typed = t.screen.size();
+  process::type(t, "97\r");
+  ASSERT_TRUE(process::wait_for(t, "97 jest liczb\u0105 pierwsz\u0105.\r\n" + prompt, typed))
+      << t.screen;
+  process::type(t, "\x04");  // the end-of-input key at the start of a line
+  EXPECT_EQ(process::wait_exit(t), 0) << t.screen;
+  EXPECT_NE(t.screen.find(notice.substr(0, notice.size() - 1), typed), std::string::npos);
+}
+
+}  // namespace

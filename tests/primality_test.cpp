@@ -1,0 +1,127 @@
+// The verdict of is_prime against known values and a plain reference.
+#include "primality/primality.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The plain definition: no divisor from 2 up to √n.
+bool is_prime_by_trial_division(std::uint64_t n) {
+  if (n < 2) return false;
+  for (std::uint64_t i = 2; i <= n / i; ++i) {
+    if (n % i == 0) return false;
+  }
+  return true;
+}
+
+struct verdict_case {
+  std::uint64_t n;
+  bool is;
+};
+
+TEST(is_prime, known_verdicts) {
+  const verdict_case cases[] = {
+      {0, false},
+      {1, false},
+      {2, true},
+      {3, true},
+      {4, false},
+      {9, false},
+      {25, false},
+      {97, true},
+      {101, true},     // the first prime above the trial divisors
+      {10201, false},  // 101²: the first square the trial division cannot see
+      {10211, true},
+      {1ull << 63, false},
+      {UINT64_MAX, false},  // 3 · 5 · 17 · 257 · 641 · 65537 · 6700417
+      {4294967291u, true},  // the largest primes below 2^32
+      {4294967279u, true},
+      {4294967295u, false},           // 2^32 − 1
+      {4294967297u, false},           // 2^32 + 1 = 641 · 6700417
+      {18446744073709551557u, true},  // the three largest primes below 2^64
+      {18446744073709551533u, true},
+      {18446744073709551521u, true},
+      {18446744073709551614u, false},
+      {18446744073709551613u, false},  // 13 · 3889 · 364870227143809
+      {18446744073709551611u, false},  // 11 · 59 · 98818999 · 287630261
+      {18446744073709551609u, false},  // 3² · 818923289 · 2502845209
+      {18446744073709551559u, false},  // 41 · 163 · 269 · 8807 · 1165112831
+      {18446744030759878681u, false},  // 4294967291²
+      {18446743979220271189u, false},  // 4294967279 · 4294967291
+      {18446743721522234449u, false},  // 4294967279 · 4294967231
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_prime(c.n), c.is) << c.n;
+}
+
+// Composites that pass the strong test for several small prime bases, and
+// Carmichael numbers, which pass Fermat's test for every base prime to them.
+TEST(is_prime, pseudoprimes_are_composite) {
+  const std::uint64_t composites[] = {
+      2047,  // 23 · 89: strong pseudoprime to base 2
+      3277,
+      4033,
+      4681,
+      8321,
+      1373653,              // bases 2, 3
+      25326001,             // bases 2, 3, 5
+      3215031751,           // 151 · 751 · 28351: bases 2, 3, 5, 7
+      2152302898747,        // bases 2 … 11
+      3474749660383,        // bases 2 … 13
+      341550071728321,      // bases 2 … 17
+      3825123056546413051,  // 149491 · 747451 · 34233211: bases 2 … 37
+      561,
+      1105,
+      1729,
+      2465,
+      2821,
+      6601,
+      8911,
+      41041,
+      825265,
+      321197185,
+      9746347772161,  // Carmichael
+  };
+  for (const std::uint64_t n : composites) EXPECT_FALSE(is_prime(n)) << n;
+}
+
+TEST(is_prime, agrees_with_trial_division_below_one_million) {
+  for (std::uint64_t n = 0; n < 1'000'000; ++n) {
+    ASSERT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
+  }
+}
+
+TEST(is_prime, agrees_with_trial_division_on_random_values_below_2_40) {
+  std::mt19937_64 gen(1);
+  for (int k = 0; k < 2000; ++k) {
+    const std::uint64_t n = gen() >> 24;
+    ASSERT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
+  }
+}
+
+// The largest `count` primes below `limit`, found by the reference.
+std::vector<std::uint64_t> primes_below(std::uint64_t limit, std::size_t count) {
+  std::vector<std::uint64_t> primes;
+  for (std::uint64_t n = limit - 1; primes.size() < count; --n) {
+    if (is_prime_by_trial_division(n)) primes.push_back(n);
+  }
+  return primes;
+}
+
+// Primes of every size up to 32 bits, their products and their squares: the
+// composites that trial division by small primes cannot catch.
+TEST(is_prime, products_of_two_primes_are_composite) {
+  std::vector<std::uint64_t> primes;
+  for (int bits = 8; bits <= 32; bits += 4) {
+    for (const std::uint64_t p : primes_below(std::uint64_t{1} << bits, 3)) primes.push_back(p);
+  }
+  for (const std::uint64_t p : primes) {
+    ASSERT_TRUE(is_prime(p)) << p;
+    for (const std::uint64_t q : primes) EXPECT_FALSE(is_prime(p * q)) << p << " * " << q;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace process {
+namespace {
+
+struct pipe_ends {
+  int read = -1;
+  int write = -1;
+};
+
+pipe_ends make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return {fds[0], fds[1]};
+}
+
+[[noreturn]] void exec_child(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// Appends what is ready on fd to text; closes fd at its end.
+void drain(int& fd, std::string& text) {
+  char buffer[65536];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  } else if (got == 0 || errno != EINTR) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> command() {
+  if (const char* words = std::getenv("PIERWSZA_COMMAND"); words && *words) {
+    std::vector<std::string> result;
+    std::istringstream in(words);
+    for (std::string w; in >> w;) result.push_back(w);
+    return result;
+  }
+  return {PIERWSZA_PATH};
+}
+
+outcome run(std::string_view input, const options& how) {
+  // The child may exit before taking all of its input.
+  ::signal(SIGPIPE, SIG_IGN);
+  const pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
+  std::vector<std::string> words = command();
+  words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (how.close_stdin) {
+      ::close(STDIN_FILENO);
+    } else {
+      ::dup2(in.read, STDIN_FILENO);
+    }
+    ::dup2(out.write, STDOUT_FILENO);
+    ::dup2(how.merge_stderr ? out.write : err.write, STDERR_FILENO);
+    if (how.data_limit_bytes != 0) {
+      const rlimit limit{how.data_limit_bytes, how.data_limit_bytes};
+      ::setrlimit(RLIMIT_DATA, &limit);
+    }
+    exec_child(words);
+  }
+  ::close(in.read);
+  ::close(out.write);
+  ::close(err.write);
+  int to_child = in.write, from_out = out.read, from_err = err.read;
+  ::fcntl(to_child, F_SETFL, O_NONBLOCK);
+  if (input.empty() || how.close_stdin) {
+    ::close(to_child);
+    to_child = -1;
+  }
+
+  outcome result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while ((from_out >= 0 || from_err >= 0) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
+    if (::poll(fds, 3, 1000) < 0) continue;
+    if (fds[0].revents) {
+      const ssize_t sent = ::write(to_child, input.data(), input.size());
+      if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
+      if ((sent < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) {
+        ::close(to_child);
+        to_child = -1;
+      }
+    }
+    if (fds[1].revents) drain(from_out, result.out);
+    if (fds[2].revents) drain(from_err, result.err);
+  }
+  if (from_out >= 0 || from_err >= 0) ::kill(pid, SIGKILL);
+  for (int fd : {to_child, from_out, from_err}) {
+    if (fd >= 0) ::close(fd);
+  }
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+terminal start_in_terminal() {
+  terminal t;
+  const std::vector<std::string> words = command();
+  t.pid = ::forkpty(&t.master, nullptr, nullptr, nullptr);
+  if (t.pid < 0) throw std::runtime_error("forkpty failed");
+  if (t.pid == 0) exec_child(words);
+  return t;
+}
+
+bool wait_for(terminal& t, std::string_view text, std::size_t from) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (t.screen.find(text, from) == std::string::npos) {
+    if (t.master < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd p{t.master, POLLIN, 0};
+    // The master reports EIO once the program has closed the terminal.
+    if (::poll(&p, 1, 100) > 0) drain(t.master, t.screen);
+  }
+  return true;
+}
+
+void type(terminal& t, std::string_view keys) {
+  while (!keys.empty()) {
+    const ssize_t sent = ::write(t.master, keys.data(), keys.size());
+    if (sent < 0 && errno != EINTR) return;
+    if (sent > 0) keys.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+int wait_exit(terminal& t) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (t.master >= 0) {
+      pollfd p{t.master, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) drain(t.master, t.screen);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (done == 0) {
+    ::kill(t.pid, SIGKILL);
+    ::waitpid(t.pid, &status, 0);
+    return -1;
+  }
+  if (t.master >= 0) ::close(t.master);
+  t.master = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace process

@@ -1,0 +1,54 @@
+// Running the built program as a child process, for end-to-end tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace process {
+
+// What a finished run of the program gave.
+struct outcome {
+  std::string out;
+  std::string err;  // empty when standard error went to standard output
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+};
+
+struct options {
+  bool close_stdin = false;   // start with standard input closed
+  bool merge_stderr = false;  // standard error into the same pipe as standard output
+  std::vector<std::string> arguments = {};
+  // When nonzero, the most heap and anonymous memory the program may take.
+  std::size_t data_limit_bytes = 0;
+};
+
+// The command that starts the program: the words of PIERWSZA_COMMAND when
+// it is set (such as "wine build-win/pierwsza.exe"), else the built program.
+std::vector<std::string> command();
+
+// Runs the program with `input` on a pipe as standard input and its outputs
+// on pipes, and waits for it to exit (killing it after a minute).
+outcome run(std::string_view input, const options& how = {});
+
+// The program running in a pseudo-terminal of its own, as on a console.
+struct terminal {
+  int pid = -1;
+  int master = -1;     // what the user types goes in here; what the screen shows comes out
+  std::string screen;  // everything read from the terminal so far
+};
+
+terminal start_in_terminal();
+
+// Reads from the terminal until the screen holds `text` after position
+// `from`, for at most 30 seconds; false when it never appeared.
+bool wait_for(terminal& t, std::string_view text, std::size_t from = 0);
+
+// Sends keys to the terminal as if typed.
+void type(terminal& t, std::string_view keys);
+
+// Waits for the program to exit and returns its exit status (-1 when it did
+// not exit normally, or not within 30 seconds).
+int wait_exit(terminal& t);
+
+}  // namespace process
