@@ -115,25 +115,48 @@ TEST(session, runs_a_long_line_in_little_memory) {
   // The sanitizers reserve memory of their own, and so does another
   // platform's loader; the limit means something only for the plain build.
 #if !defined(PIERWSZA_SANITIZE)
-  if (process::command().size() == 1) how.data_limit_bytes = std::size_t{4} << 20;
+  if (process::runs_natively()) how.data_limit_bytes = std::size_t{4} << 20;
 #endif
   const process::outcome r = process::run(input, how);
   EXPECT_EQ(r.out, greeting + prompt + is_prime_line("17") + prompt);
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(terminal, shows_the_prompt_before_input_and_answers_a_typed_line) {
+// The typed text is echoed on the screen, so answers are found after it.
+TEST(terminal, shows_the_prompt_before_input_and_answers_typed_lines) {
   process::terminal t = process::start_in_terminal();
   // Nothing has been typed yet: the prompt must already be on the screen.
-  ASSERT_TRUE(process::wait_for(t, prompt)) << t.screen;
-  EXPECT_EQ(t.screen.find("Witaj."), 0u) << t.screen;
-  const std::size_t typed = t.screen.size();
+  ASSERT_TRUE(process::wait_for(t, "Twoja liczba:")) << t.screen;
+  EXPECT_EQ(process::visible(t.screen).rfind(greeting, 0), 0u) << t.screen;
+  if (!process::runs_natively()) {
+    ASSERT_TRUE(process::wait_for_raw_mode(t));
+  }
+
+  std::size_t typed = process::visible(t.screen).size();
   process::type(t, "97\r");
-  ASSERT_TRUE(process::wait_for(t, "97 jest liczb\u0105 pierwsz\u0105.\r\n" + prompt, typed))
+  EXPECT_TRUE(
+      process::wait_for(t, std::string("\n") + is_prime_line("97") + "Twoja liczba:", typed))
       << t.screen;
-  process::type(t, "\x04");  // the end-of-input key at the start of a line
+  // The two bytes of ą count by their values: (196 − 48) · 10 + (133 − 48).
+  typed = process::visible(t.screen).size();
+  process::type(t, "\u0105\r");
+  EXPECT_TRUE(process::wait_for(t, std::string("\n") + not_prime_line("1565"), typed)) << t.screen;
+
+  process::hang_up(t);
+  EXPECT_NE(process::wait_exit(t), -1) << "still running after its terminal closed";
+}
+
+TEST(terminal, ends_at_the_end_of_input_key) {
+  if (!process::runs_natively()) {
+    GTEST_SKIP() << "Wine's console does not pass the end-of-input key through";
+  }
+  process::terminal t = process::start_in_terminal();
+  ASSERT_TRUE(process::wait_for(t, prompt)) << t.screen;
+  process::type(t, "5\r\x04");  // a line, then the end-of-input key at the start of the next
   EXPECT_EQ(process::wait_exit(t), 0) << t.screen;
-  EXPECT_NE(t.screen.find(notice.substr(0, notice.size() - 1), typed), std::string::npos);
+  EXPECT_NE(process::visible(t.screen).find(is_prime_line("5") + prompt + notice),
+            std::string::npos)
+      << t.screen;
 }
 
 }  // namespace

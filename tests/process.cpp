@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,13 +132,37 @@ terminal start_in_terminal() {
   return t;
 }
 
+std::string visible(std::string_view screen) {
+  std::string text;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+      // A control sequence: parameters up to a final byte from @ to ~.
+      for (i += 2; i < screen.size() && (screen[i] < '@' || screen[i] > '~'); ++i) {
+      }
+    } else if (screen[i] != '\r') {
+      text += screen[i];
+    }
+  }
+  return text;
+}
+
 bool wait_for(terminal& t, std::string_view text, std::size_t from) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (t.screen.find(text, from) == std::string::npos) {
+  while (visible(t.screen).find(text, from) == std::string::npos) {
     if (t.master < 0 || std::chrono::steady_clock::now() >= deadline) return false;
     pollfd p{t.master, POLLIN, 0};
     // The master reports EIO once the program has closed the terminal.
     if (::poll(&p, 1, 100) > 0) drain(t.master, t.screen);
+  }
+  return true;
+}
+
+bool wait_for_raw_mode(const terminal& t) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  termios mode{};
+  while (::tcgetattr(t.master, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }
@@ -148,6 +173,16 @@ void type(terminal& t, std::string_view keys) {
     if (sent < 0 && errno != EINTR) return;
     if (sent > 0) keys.remove_prefix(static_cast<std::size_t>(sent));
   }
+}
+
+void hang_up(terminal& t) {
+  if (t.master >= 0) ::close(t.master);
+  t.master = -1;
+}
+
+bool runs_natively() {
+  const char* words = std::getenv("PIERWSZA_COMMAND");
+  return !words || !*words;
 }
 
 int wait_exit(terminal& t) {
@@ -168,9 +203,8 @@ int wait_exit(terminal& t) {
     ::waitpid(t.pid, &status, 0);
     return -1;
   }
-  if (t.master >= 0) ::close(t.master);
-  t.master = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  hang_up(t);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace process

@@ -40,15 +40,31 @@ struct terminal {
 
 terminal start_in_terminal();
 
-// Reads from the terminal until the screen holds `text` after position
-// `from`, for at most 30 seconds; false when it never appeared.
+// The text a terminal shows, without its control sequences and CRs: what a
+// console draws as a cursor movement still reads as the same text.
+std::string visible(std::string_view screen);
+
+// Reads from the terminal until its visible text holds `text` after
+// position `from`, for at most 30 seconds; false when it never appeared.
 bool wait_for(terminal& t, std::string_view text, std::size_t from = 0);
+
+// Waits, at most 30 seconds, until the terminal is in raw mode; false when
+// it never was. Wine's console switches to raw mode only when the program
+// starts to read, and an Enter typed before that reaches it as a line feed.
+bool wait_for_raw_mode(const terminal& t);
 
 // Sends keys to the terminal as if typed.
 void type(terminal& t, std::string_view keys);
 
-// Waits for the program to exit and returns its exit status (-1 when it did
-// not exit normally, or not within 30 seconds).
+// Closes the terminal, as closing a console window does.
+void hang_up(terminal& t);
+
+// Waits for the program to end and returns its exit status, 128 + the signal
+// when a signal ended it, or -1 when it did not end within 30 seconds.
 int wait_exit(terminal& t);
+
+// Whether the program under test is the native build, not one run through
+// another command such as wine.
+bool runs_natively();
 
 }  // namespace process

@@ -31,16 +31,28 @@ struct output {
 // Appends text to the buffer of out, flushing first when it would not fit.
 void write(output& out, std::string_view text);
 
-// Hands everything gathered in out to standard output. A failed write is
-// dropped: the dialogue goes on whether or not its output arrives.
+// Hands everything gathered in out to standard output.
 void flush(output& out);
+
+// The raw streams, one implementation per platform.
+
+// Writes all of text to standard output at once. A failed write is dropped:
+// the dialogue goes on whether or not its output arrives.
+void write_output(std::string_view text);
+
+// Writes text to standard error as one unbuffered write; failures are dropped.
+void write_error(std::string_view text);
+
+// What standard input carries from one read to the next. Only a Windows
+// console needs it: its text arrives in UTF-16 and is handed on in UTF-8.
+struct input {
+  char16_t high_surrogate = 0;  // first half of a character whose second half is yet to come
+  bool at_line_start = true;    // whether the text so far ended a line
+};
 
 // Reads at most buffer.size() bytes of standard input, blocking until there
 // is at least one byte, the end of input, or an error. Interrupted reads are
 // retried rather than reported.
-read_result read_input(std::span<char> buffer);
-
-// Writes text to standard error as one unbuffered write; failures are dropped.
-void write_error(std::string_view text);
+read_result read_input(input& in, std::span<char> buffer);
 
 }  // namespace console

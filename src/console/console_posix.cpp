@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "console/console.hpp"
 
@@ -44,24 +43,9 @@ void write_all(int fd, std::string_view text) {
 
 }  // namespace
 
-void write(output& out, std::string_view text) {
-  if (text.size() > out.buffer.size() - out.size) {
-    flush(out);
-    if (text.size() > out.buffer.size()) {
-      write_all(STDOUT_FILENO, text);
-      return;
-    }
-  }
-  std::memcpy(out.buffer.data() + out.size, text.data(), text.size());
-  out.size += text.size();
-}
+void write_output(std::string_view text) { write_all(STDOUT_FILENO, text); }
 
-void flush(output& out) {
-  write_all(STDOUT_FILENO, {out.buffer.data(), out.size});
-  out.size = 0;
-}
-
-read_result read_input(std::span<char> buffer) {
+read_result read_input(input& /*in*/, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     if (got > 0) return {read_status::data, static_cast<std::size_t>(got)};

@@ -15,11 +15,12 @@
 
 int main() {
   console::output out;
+  console::input in;
   line_reader reader{
       .read =
-          [&out](std::span<char> buffer) {
+          [&out, &in](std::span<char> buffer) {
             console::flush(out);
-            return console::read_input(buffer);
+            return console::read_input(in, buffer);
           },
       .report =
           [&out](std::string_view notice) {

@@ -1,0 +1,65 @@
+#include "console/console_text.hpp"
+
+namespace console {
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Writes code point c in UTF-8 at out; returns the bytes written.
+std::size_t encode(char32_t c, char* out) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = byte(0xC0 | (c >> 6));
+    out[1] = byte(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = byte(0xE0 | (c >> 12));
+    out[1] = byte(0x80 | ((c >> 6) & 0x3F));
+    out[2] = byte(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | (c >> 18));
+  out[1] = byte(0x80 | ((c >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((c >> 6) & 0x3F));
+  out[3] = byte(0x80 | (c & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+std::size_t to_utf8(input& in, std::u16string_view units, std::span<char> out) {
+  std::size_t size = 0;
+  for (const char16_t u : units) {
+    if (in.high_surrogate != 0) {
+      if (is_low_surrogate(u)) {
+        const char32_t c = 0x10000 + ((char32_t{in.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
+        in.high_surrogate = 0;
+        size += encode(c, out.data() + size);
+        continue;
+      }
+      in.high_surrogate = 0;
+      size += encode(replacement_character, out.data() + size);
+    }
+    if (is_high_surrogate(u)) {
+      in.high_surrogate = u;
+    } else {
+      size += encode(is_low_surrogate(u) ? replacement_character : char32_t{u}, out.data() + size);
+    }
+  }
+  if (!units.empty()) in.at_line_start = units.back() == u'\n';
+  return size;
+}
+
+bool is_end_of_input(const input& in, std::u16string_view units) {
+  return in.at_line_start && !units.empty() && units.front() == u'\x1A';
+}
+
+}  // namespace console

@@ -1,0 +1,109 @@
+// The standard streams on Windows. A console shows and takes text through
+// its wide-character interface, so the Polish letters appear as written
+// whatever the console's code page; a redirected stream gets the UTF-8 bytes
+// unchanged, with no CR added.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "console/console.hpp"
+#include "console/console_text.hpp"
+
+namespace console {
+namespace {
+
+bool is_console(HANDLE h) {
+  DWORD mode = 0;
+  return GetConsoleMode(h, &mode) != 0;
+}
+
+// The most bytes handed to one system call, so every size fits a DWORD.
+constexpr std::size_t max_call_bytes = 1 << 20;
+
+void write_file(HANDLE h, std::string_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min(text.size(), max_call_bytes));
+    if (!WriteFile(h, text.data(), size, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+// Shows UTF-8 text on a console. The program writes whole characters, so
+// a piece never ends inside one.
+void write_console(HANDLE h, std::string_view text) {
+  std::array<wchar_t, 4096> wide;  // one UTF-16 unit at most per UTF-8 byte
+  while (!text.empty()) {
+    std::size_t size = std::min(text.size(), wide.size());
+    // Do not cut a character: back off to the start of the last one.
+    while (size < text.size() && size > 0 &&
+           (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
+      --size;
+    }
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(size),
+                                          wide.data(), static_cast<int>(wide.size()));
+    for (int done = 0; done < units;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done), &written,
+                         nullptr) ||
+          written == 0) {
+        return;
+      }
+      done += static_cast<int>(written);
+    }
+    text.remove_prefix(size);
+  }
+}
+
+void write_to(DWORD which, std::string_view text) {
+  const HANDLE h = GetStdHandle(which);
+  if (is_console(h)) {
+    write_console(h, text);
+  } else {
+    write_file(h, text);
+  }
+}
+
+read_result read_console(HANDLE h, input& in, std::span<char> buffer) {
+  std::array<char16_t, max_units_for(4096)> units;
+  const DWORD most = static_cast<DWORD>(std::min(units.size(), max_units_for(buffer.size())));
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadConsoleW(h, units.data(), most, &got, nullptr)) {
+      return {read_status::error, 0};
+    }
+    // An empty read comes when Ctrl+C interrupts the line being typed.
+    if (got == 0) continue;
+    const std::u16string_view text(units.data(), got);
+    if (is_end_of_input(in, text)) return {read_status::end, 0};
+    const std::size_t size = to_utf8(in, text, buffer);
+    // A read of just the first half of a pair gives no bytes yet.
+    if (size != 0) return {read_status::data, size};
+  }
+}
+
+read_result read_file(HANDLE h, std::span<char> buffer) {
+  DWORD got = 0;
+  const auto size = static_cast<DWORD>(std::min(buffer.size(), max_call_bytes));
+  if (!ReadFile(h, buffer.data(), size, &got, nullptr)) {
+    // A pipe whose writer has closed it has ended, not failed.
+    return {GetLastError() == ERROR_BROKEN_PIPE ? read_status::end : read_status::error, 0};
+  }
+  if (got == 0) return {read_status::end, 0};
+  return {read_status::data, got};
+}
+
+}  // namespace
+
+void write_output(std::string_view text) { write_to(STD_OUTPUT_HANDLE, text); }
+
+read_result read_input(input& in, std::span<char> buffer) {
+  const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  return is_console(h) ? read_console(h, in, buffer) : read_file(h, buffer);
+}
+
+void write_error(std::string_view text) { write_to(STD_ERROR_HANDLE, text); }
+
+}  // namespace console

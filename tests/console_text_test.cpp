@@ -1,0 +1,74 @@
+// Console text handed on from UTF-16 to UTF-8, and the end-of-input key.
+#include "console/console_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hands on each read in turn, as the console delivers them, and returns the
+// bytes of all of them together.
+std::string hand_on(const std::vector<std::u16string>& reads) {
+  console::input in;
+  std::string bytes;
+  for (const auto& units : reads) {
+    std::array<char, 4096> buffer;
+    EXPECT_LE(units.size(), console::max_units_for(buffer.size()));
+    bytes.append(buffer.data(), console::to_utf8(in, units, buffer));
+  }
+  return bytes;
+}
+
+TEST(to_utf8, encodes_every_length_of_character) {
+  struct text_case {
+    std::vector<std::u16string> reads;
+    std::string bytes;
+  };
+  const text_case cases[] = {
+      {{u"17\r\n"}, "17\r\n"},
+      {{u"\u0105\u0119\u015B"}, "\xC4\x85\xC4\x99\xC5\x9B"},  // ą ę ś: two bytes each
+      {{u"\u20AC"}, "\xE2\x82\xAC"},                          // €: three
+      {{u"\U0001F600"}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four
+      // The pair split between two reads still makes one character.
+      {{u"1\xD83D", u"\xDE00\r\n"}, "1\xF0\x9F\x98\x80\r\n"},
+      // Halves without a partner become U+FFFD.
+      {{u"\xD83D"
+        u"7"},
+       "\xEF\xBF\xBD"
+       "7"},
+      {{u"\xDE00"}, "\xEF\xBF\xBD"},
+      {{u"\xD83D", u"\xD83D\xDE00"}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hand_on(c.reads), c.bytes);
+}
+
+// The largest read fits its buffer whatever it holds: all units of the
+// widest kind, after a first half left over from the read before.
+TEST(to_utf8, fills_at_most_the_buffer) {
+  constexpr std::size_t units = console::max_units_for(4096);
+  console::input in;
+  std::array<char, 4096> buffer;
+  EXPECT_EQ(console::to_utf8(in, u"\xD83D", buffer), 0u);
+  const std::u16string text = u"\xDE00" + std::u16string(units - 1, u'\u20AC');
+  EXPECT_EQ(console::to_utf8(in, text, buffer), 4 + 3 * (units - 1));
+  EXPECT_LE(4 + 3 * (units - 1), buffer.size());
+}
+
+TEST(is_end_of_input, only_ctrl_z_at_the_start_of_a_line) {
+  console::input in;
+  std::array<char, 4096> buffer;
+  EXPECT_TRUE(console::is_end_of_input(in, u"\x1A\r\n"));  // first thing typed
+  EXPECT_FALSE(console::is_end_of_input(in, u"12\x1A\r\n"));
+
+  console::to_utf8(in, u"5\r\n", buffer);
+  EXPECT_TRUE(console::is_end_of_input(in, u"\x1A\r\n"));
+  // A line longer than one read: its next piece does not start a line.
+  console::to_utf8(in, u"123", buffer);
+  EXPECT_FALSE(console::is_end_of_input(in, u"\x1A\r\n"));
+  EXPECT_FALSE(console::is_end_of_input(in, u""));
+}
+
+}  // namespace
