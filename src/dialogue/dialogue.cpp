@@ -1,6 +1,7 @@
 // The greeting and the answer sentence.
 #include "dialogue/dialogue.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -11,11 +12,14 @@ void greet(console::output& out) {
   console::write(out, "\n");
 }
 
+// The sentence is put together here and written at once: its pieces reach
+// the stream together in any case, and one write is cheaper than four.
 void answer(console::output& out, std::uint64_t n, bool is) {
-  std::array<char, 20> digits;  // 2^64 − 1 has twenty decimal digits
-  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-  console::write(out, {digits.data(), end});
-  if (!is) console::write(out, negation);
-  console::write(out, answer_end);
-  console::write(out, "\n");
+  // Twenty digits of 2^64 − 1, the negation, the end and a line end.
+  std::array<char, 20 + negation.size() + answer_end.size() + 1> sentence;
+  char* end = std::to_chars(sentence.data(), sentence.data() + 20, n).ptr;
+  if (!is) end = std::ranges::copy(negation, end).out;
+  end = std::ranges::copy(answer_end, end).out;
+  *end++ = '\n';
+  console::write(out, {sentence.data(), end});
 }

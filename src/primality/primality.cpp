@@ -1,4 +1,4 @@
-// The primality test: trial division by the primes below 100, then a
+// The primality test: trial division by the primes below 1000, then a
 // deterministic strong-probable-prime (Miller-Rabin) test over a base set
 // proven for every n below 2^64, in Montgomery arithmetic.
 #include "primality/primality.hpp"
@@ -19,28 +19,41 @@ constexpr std::uint64_t inverse_mod_2_64(std::uint64_t x) {
   return inverse;
 }
 
-// An odd prime divisor, with what divisibility by it needs: n is a multiple
-// of p exactly when n·p⁻¹ mod 2^64 ≤ ⌊(2^64−1)/p⌋ (Granlund and Montgomery,
-// 1994), one multiplication instead of a division.
-struct small_prime {
-  std::uint64_t p;
+// Divisibility by an odd constant p without a division (Granlund and
+// Montgomery, 1994): n is a multiple of p exactly when n·p⁻¹ mod 2^64 ≤
+// ⌊(2^64−1)/p⌋, and that product is then the quotient n/p.
+struct odd_divisor {
   std::uint64_t inverse;  // p⁻¹ mod 2^64
   std::uint64_t limit;    // ⌊(2^64−1)/p⌋
 };
 
-constexpr std::array<std::uint64_t, 24> odd_primes_below_100 = {
-    3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97};
+// Trial division by the odd primes below this bound settles every n below
+// its square and turns away most composites before the costlier test.
+// Measured on random 64-bit n: 100 leaves a quarter of odd n to the strong
+// test, 1000 a sixth, and beyond that the divisions cost what they save.
+constexpr std::uint64_t trial_bound = 1000;
 
-// Every n below 101² with no prime factor under 100 is prime.
-constexpr std::uint64_t trial_division_settles_below = 101 * 101;
-
-constexpr auto small_primes = [] {
-  std::array<small_prime, odd_primes_below_100.size()> primes{};
-  for (std::size_t i = 0; i < primes.size(); ++i) {
-    const std::uint64_t p = odd_primes_below_100[i];
-    primes[i] = {p, inverse_mod_2_64(p), UINT64_MAX / p};
+// For building the table at compile time only.
+constexpr bool is_odd_prime_by_trial_division(std::uint64_t p) {
+  for (std::uint64_t d = 3; d * d <= p; d += 2) {
+    if (p % d == 0) return false;
   }
-  return primes;
+  return p > 2 && p % 2 == 1;
+}
+
+constexpr std::size_t odd_prime_count = [] {
+  std::size_t count = 0;
+  for (std::uint64_t p = 3; p < trial_bound; p += 2) count += is_odd_prime_by_trial_division(p);
+  return count;
+}();
+
+constexpr auto odd_divisors = [] {
+  std::array<odd_divisor, odd_prime_count> divisors{};
+  std::size_t i = 0;
+  for (std::uint64_t p = 3; p < trial_bound; p += 2) {
+    if (is_odd_prime_by_trial_division(p)) divisors[i++] = {inverse_mod_2_64(p), UINT64_MAX / p};
+  }
+  return divisors;
 }();
 
 // Arithmetic modulo an odd n in Montgomery form; let R = 2^64, and let x
@@ -123,9 +136,10 @@ bool is_strong_probable_prime(std::uint64_t n) {
 bool is_prime(std::uint64_t n) {
   if (n < 2) return false;
   if (n % 2 == 0) return n == 2;
-  for (const small_prime& q : small_primes) {
-    if (n * q.inverse <= q.limit) return n == q.p;
+  for (const odd_divisor& d : odd_divisors) {
+    const std::uint64_t quotient = n * d.inverse;
+    if (quotient <= d.limit) return quotient == 1;
   }
-  if (n < trial_division_settles_below) return true;
+  if (n < trial_bound * trial_bound) return true;
   return is_strong_probable_prime(n);
 }
