@@ -1,9 +1,9 @@
 // The greeting and the answer sentence.
 #include "dialogue/dialogue.hpp"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 void greet(console::output& out) {
   console::write(out, greeting_first);
@@ -12,14 +12,25 @@ void greet(console::output& out) {
   console::write(out, "\n");
 }
 
+namespace {
+
+// Copies text to out and returns the end of the copy. memcpy, as the texts
+// have constant sizes: a copy loop would go byte by byte.
+char* append(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
 // The sentence is put together here and written at once: its pieces reach
 // the stream together in any case, and one write is cheaper than four.
 void answer(console::output& out, std::uint64_t n, bool is) {
   // Twenty digits of 2^64 − 1, the negation, the end and a line end.
   std::array<char, 20 + negation.size() + answer_end.size() + 1> sentence;
   char* end = std::to_chars(sentence.data(), sentence.data() + 20, n).ptr;
-  if (!is) end = std::ranges::copy(negation, end).out;
-  end = std::ranges::copy(answer_end, end).out;
-  *end++ = '\n';
+  if (!is) end = append(end, negation);
+  end = append(end, answer_end);
+  end = append(end, "\n");
   console::write(out, {sentence.data(), end});
 }
