@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 #include "console/console.hpp"
 #include "console/console_text.hpp"
@@ -31,17 +30,18 @@ void write_file(HANDLE h, std::string_view text) {
   }
 }
 
-// Shows UTF-8 text on a console. The program writes whole characters, so
-// a piece never ends inside one.
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Shows UTF-8 text on a console, converted piece by piece. A piece that would
+// end inside a character ends before it instead, so no character is split
+// between two conversions.
 void write_console(HANDLE h, std::string_view text) {
   std::array<wchar_t, 4096> wide;  // one UTF-16 unit at most per UTF-8 byte
   while (!text.empty()) {
     std::size_t size = std::min(text.size(), wide.size());
-    // Do not cut a character: back off to the start of the last one.
-    while (size < text.size() && size > 0 &&
-           (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
-      --size;
-    }
+    std::size_t cut = size;
+    while (cut > 0 && cut < text.size() && is_continuation_byte(text[cut])) --cut;
+    if (cut > 0) size = cut;
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(size),
                                           wide.data(), static_cast<int>(wide.size()));
     for (int done = 0; done < units;) {

@@ -1,10 +1,12 @@
 // pierwsza: tells whether each number typed is prime, in Polish.
 //
 // One reader serves the whole dialogue, so no line read ahead is lost, and
-// output is gathered between the moments that need it on the stream: the
-// reader flushes it before every read that may block and before the notice
-// on standard error, and the program flushes it before it exits.
+// output is gathered between the moments that need it on the stream: it is
+// flushed before every read (which may wait for the user), before the
+// notice on standard error, and before the program exits.
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string_view>
 

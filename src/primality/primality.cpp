@@ -33,12 +33,12 @@ struct odd_divisor {
 // test, 1000 a sixth, and beyond that the divisions cost what they save.
 constexpr std::uint64_t trial_bound = 1000;
 
-// For building the table at compile time only.
+// Whether an odd p above 2 is prime; for building the table at compile time.
 constexpr bool is_odd_prime_by_trial_division(std::uint64_t p) {
   for (std::uint64_t d = 3; d * d <= p; d += 2) {
     if (p % d == 0) return false;
   }
-  return p > 2 && p % 2 == 1;
+  return true;
 }
 
 constexpr std::size_t odd_prime_count = [] {
