@@ -18,7 +18,7 @@ const std::string notice = "INPUT ERROR!\n";
 
 std::string is_prime_line(const std::string& n) { return n + " jest liczb\u0105 pierwsz\u0105.\n"; }
 std::string not_prime_line(const std::string& n) {
-  return n + " nie" + " jest liczb\u0105 pierwsz\u0105.\n";
+  return n + " nie jest liczb\u0105 pierwsz\u0105.\n";
 }
 
 struct session_case {
