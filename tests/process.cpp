@@ -203,6 +203,13 @@ int wait_exit(terminal& t) {
     ::waitpid(t.pid, &status, 0);
     return -1;
   }
+  // What the program wrote just before it exited may still wait in the
+  // terminal: read it until the terminal reports its end.
+  while (t.master >= 0) {
+    pollfd p{t.master, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) break;
+    drain(t.master, t.screen);
+  }
   hang_up(t);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
