@@ -48,7 +48,7 @@ model_result model(std::string_view stream) {
 
 }  // namespace
 
-// The first bytes choose the sizes of successive reads (1 to 4096, cycling);
+// The first bytes choose the sizes of successive reads (1 to 4081, cycling);
 // the rest is the stream.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -51,10 +51,27 @@ void drain(int& fd, std::string& text) {
   }
 }
 
+// The command set in PIERWSZA_COMMAND, or nothing when it is unset or empty.
+const char* other_command() {
+  const char* words = std::getenv("PIERWSZA_COMMAND");
+  return words && *words ? words : nullptr;
+}
+
+// Adds to the screen what the terminal shows within timeout_ms; false when
+// nothing came. The master reports EIO once the program has closed the
+// terminal, and is closed then.
+bool read_screen(terminal& t, int timeout_ms) {
+  if (t.master < 0) return false;
+  pollfd p{t.master, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return false;
+  drain(t.master, t.screen);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> command() {
-  if (const char* words = std::getenv("PIERWSZA_COMMAND"); words && *words) {
+  if (const char* words = other_command()) {
     std::vector<std::string> result;
     std::istringstream in(words);
     for (std::string w; in >> w;) result.push_back(w);
@@ -150,9 +167,7 @@ bool wait_for(terminal& t, std::string_view text, std::size_t from) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (visible(t.screen).find(text, from) == std::string::npos) {
     if (t.master < 0 || std::chrono::steady_clock::now() >= deadline) return false;
-    pollfd p{t.master, POLLIN, 0};
-    // The master reports EIO once the program has closed the terminal.
-    if (::poll(&p, 1, 100) > 0) drain(t.master, t.screen);
+    read_screen(t, 100);
   }
   return true;
 }
@@ -180,10 +195,7 @@ void hang_up(terminal& t) {
   t.master = -1;
 }
 
-bool runs_natively() {
-  const char* words = std::getenv("PIERWSZA_COMMAND");
-  return !words || !*words;
-}
+bool runs_natively() { return other_command() == nullptr; }
 
 int wait_exit(terminal& t) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -192,8 +204,7 @@ int wait_exit(terminal& t) {
   while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     if (t.master >= 0) {
-      pollfd p{t.master, POLLIN, 0};
-      if (::poll(&p, 1, 50) > 0) drain(t.master, t.screen);
+      read_screen(t, 50);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -205,10 +216,7 @@ int wait_exit(terminal& t) {
   }
   // What the program wrote just before it exited may still wait in the
   // terminal: read it until the terminal reports its end.
-  while (t.master >= 0) {
-    pollfd p{t.master, POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) break;
-    drain(t.master, t.screen);
+  while (read_screen(t, 1000)) {
   }
   hang_up(t);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
