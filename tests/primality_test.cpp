@@ -33,9 +33,12 @@ TEST(is_prime, known_verdicts) {
       {9, false},
       {25, false},
       {97, true},
-      {101, true},     // the first prime above the trial divisors
-      {10201, false},  // 101²: the first square the trial division cannot see
-      {10211, true},
+      {997, true},
+      {1009, true},      // the largest trial divisor, which divides itself
+      {1013, true},      // the first prime above the trial divisors
+      {1026169, false},  // 1013²: the first square the trial division cannot see
+      {1032247, false},  // 1013 · 1019
+      {1026197, true},
       {1ull << 63, false},
       {UINT64_MAX, false},  // 3 · 5 · 17 · 257 · 641 · 65537 · 6700417
       {4294967291u, true},  // the largest primes below 2^32
@@ -66,13 +69,15 @@ TEST(is_prime, pseudoprimes_are_composite) {
       4033,
       4681,
       8321,
-      1373653,              // bases 2, 3
-      25326001,             // bases 2, 3, 5
-      3215031751,           // 151 · 751 · 28351: bases 2, 3, 5, 7
-      2152302898747,        // bases 2 … 11
-      3474749660383,        // bases 2 … 13
-      341550071728321,      // bases 2 … 17
-      3825123056546413051,  // 149491 · 747451 · 34233211: bases 2 … 37
+      1373653,                // bases 2, 3
+      25326001,               // bases 2, 3, 5
+      3215031751,             // 151 · 751 · 28351: bases 2, 3, 5, 7
+      2152302898747,          // bases 2 … 11
+      3474749660383,          // bases 2 … 13
+      341550071728321,        // bases 2 … 17
+      3825123056546413051,    // 149491 · 747451 · 34233211: bases 2 … 37
+      18446743208455367653u,  // 3037000429 · 6074000857: base 2, near 2^64
+      18446725861112997001u,  // 3036999001 · 6073998001: base 2, near 2^64
       561,
       1105,
       1729,
@@ -88,8 +93,9 @@ TEST(is_prime, pseudoprimes_are_composite) {
   for (const std::uint64_t n : composites) EXPECT_FALSE(is_prime(n)) << n;
 }
 
-TEST(is_prime, agrees_with_trial_division_below_one_million) {
-  for (std::uint64_t n = 0; n < 1'000'000; ++n) {
+// Past 1010², where trial division alone stops deciding.
+TEST(is_prime, agrees_with_trial_division_below_1_100_000) {
+  for (std::uint64_t n = 0; n < 1'100'000; ++n) {
     ASSERT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
   }
 }

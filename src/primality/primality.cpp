@@ -1,8 +1,10 @@
-// The primality test: trial division by the primes below 1000, then a
+// The primality test: trial division by the small primes, then a
 // deterministic strong-probable-prime (Miller-Rabin) test over a base set
-// proven for every n below 2^64, in Montgomery arithmetic.
+// proven for every n below 2^64, in Montgomery arithmetic: base 2 alone,
+// then the others together.
 #include "primality/primality.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -29,11 +31,16 @@ struct odd_divisor {
 
 // Trial division by the odd primes below this bound settles every n below
 // its square and turns away most composites before the costlier test.
-// Measured on random 64-bit n: 100 leaves a quarter of odd n to the strong
-// test, 1000 a sixth, and beyond that the divisions cost what they save.
-constexpr std::uint64_t trial_bound = 1000;
+// Measured on random 64-bit n, bounds from 300 to 2000 cost the same; this
+// one gives 168 odd primes, a whole number of groups.
+constexpr std::uint64_t trial_bound = 1010;
 
-// Whether an odd p above 2 is prime; for building the table at compile time.
+// Divisors are tried a group at a time, with one branch per group: which
+// divisor ends the search is unpredictable, so fewer branches mean fewer
+// mispredictions.
+constexpr std::size_t group_size = 8;
+
+// Whether an odd p above 2 is prime; for building the tables at compile time.
 constexpr bool is_odd_prime_by_trial_division(std::uint64_t p) {
   for (std::uint64_t d = 3; d * d <= p; d += 2) {
     if (p % d == 0) return false;
@@ -46,6 +53,7 @@ constexpr std::size_t odd_prime_count = [] {
   for (std::uint64_t p = 3; p < trial_bound; p += 2) count += is_odd_prime_by_trial_division(p);
   return count;
 }();
+static_assert(odd_prime_count % group_size == 0);
 
 constexpr auto odd_divisors = [] {
   std::array<odd_divisor, odd_prime_count> divisors{};
@@ -56,20 +64,37 @@ constexpr auto odd_divisors = [] {
   return divisors;
 }();
 
+// The verdict for every n below the bound, which would otherwise divide itself.
+constexpr auto is_small_prime = [] {
+  std::array<bool, trial_bound> table{};
+  table[2] = true;
+  for (std::uint64_t p = 3; p < trial_bound; p += 2) table[p] = is_odd_prime_by_trial_division(p);
+  return table;
+}();
+
+// Whether an odd prime below the bound divides n.
+bool has_small_odd_divisor(std::uint64_t n) {
+  for (std::size_t i = 0; i < odd_divisors.size(); i += group_size) {
+    bool divisible = false;
+    for (std::size_t j = i; j < i + group_size; ++j) {
+      divisible |= n * odd_divisors[j].inverse <= odd_divisors[j].limit;
+    }
+    if (divisible) return true;
+  }
+  return false;
+}
+
 // Arithmetic modulo an odd n in Montgomery form; let R = 2^64, and let x
 // stand for x·R mod n.
 struct montgomery {
   std::uint64_t n;
   std::uint64_t inverse;  // n⁻¹ mod R
   std::uint64_t one;      // R mod n
-  std::uint64_t r2;       // R² mod n
 };
 
 // The constants for n; needs n odd and above 1.
 montgomery make_montgomery(std::uint64_t n) {
-  const std::uint64_t one = (0 - n) % n;  // (R − n) mod n
-  const auto r2 = static_cast<std::uint64_t>((uint128{one} << 64) % n);
-  return {n, inverse_mod_2_64(n), one, r2};
+  return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
 // a·b·R⁻¹ mod n; needs a, b < n.
@@ -83,22 +108,62 @@ std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return high >= qn_high ? high - qn_high : high - qn_high + m.n;
 }
 
-// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to all
-// seven bases, checked against Feitsma and Galway's list of every base-2
-// strong pseudoprime below 2^64.
-constexpr std::array<std::uint64_t, 7> bases = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
+// a + b mod n; needs a, b < n. In either form, as the form is linear.
+std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= m.n - b ? a - (m.n - b) : a + b;
+}
 
-// Whether n is a strong probable prime to every base that is not a multiple
-// of n; needs n odd and above 1.
-bool is_strong_probable_prime(std::uint64_t n) {
-  const montgomery m = make_montgomery(n);
-  const std::uint64_t minus_one = n - m.one;
-  const int s = std::countr_zero(n - 1);
-  const std::uint64_t d = (n - 1) >> s;
+// The exponents of the strong test: n − 1 = d·2^s with d odd.
+struct exponent {
+  std::uint64_t d;
+  int s;
+};
 
+// The last step of the strong test: given x = a^d, whether x = 1 or
+// x^(2^r) = −1 for some r < s.
+bool ends_strong_test(const montgomery& m, std::uint64_t x, exponent e) {
+  const std::uint64_t minus_one = m.n - m.one;
+  if (x == m.one) return true;
+  for (int r = 0; x != minus_one; x = mul(m, x, x)) {
+    if (++r == e.s) return false;
+  }
+  return true;
+}
+
+// Whether n is a strong probable prime to base 2. It turns away nearly every
+// composite that trial division lets through, at the cost of one chain of
+// squarings, so it runs alone first.
+bool is_strong_probable_prime_to_2(const montgomery& m, exponent e) {
+  // x = 2^d, from the top bit of d down: square, and where the bit is set,
+  // double, which costs an addition instead of a multiplication. The top
+  // six bits give an exponent below 64, so x starts as 2^top·R mod n from
+  // one division.
+  int shift = std::max(static_cast<int>(std::bit_width(e.d)) - 6, 0);
+  auto x = static_cast<std::uint64_t>((uint128{1} << (64 + (e.d >> shift))) % m.n);
+  while (shift > 0) {
+    --shift;
+    x = mul(m, x, x);
+    const std::uint64_t doubled = add(m, x, x);
+    x = (e.d >> shift) & 1 ? doubled : x;  // a select: the bits are unpredictable
+  }
+  return ends_strong_test(m, x, e);
+}
+
+// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to
+// the bases 2, 325, 9375, 28178, 450775, 9780504 and 1795265022, checked
+// against Feitsma and Galway's list of every base-2 strong pseudoprime below
+// 2^64. These are the six after 2.
+constexpr std::array<std::uint64_t, 6> bases_after_2 = {325,    9375,    28178,
+                                                        450775, 9780504, 1795265022};
+
+// Whether n is a strong probable prime to each of those bases that is not a
+// multiple of n.
+bool is_strong_probable_prime_to_bases_after_2(const montgomery& m, exponent e) {
+  constexpr auto& bases = bases_after_2;
+  const auto r2 = static_cast<std::uint64_t>((uint128{m.one} << 64) % m.n);  // R² mod n
   std::array<std::uint64_t, bases.size()> a{};
   for (std::size_t i = 0; i < bases.size(); ++i) {
-    a[i] = mul(m, bases[i] < n ? bases[i] : bases[i] % n, m.r2);
+    a[i] = mul(m, bases[i] < m.n ? bases[i] : bases[i] % m.n, r2);
   }
   // x = a^d for all bases at once, four bits of d at a time (x ← x^16·a^digit)
   // from a table of a^0 … a^15. The bases' chains of multiplications are
@@ -109,37 +174,36 @@ bool is_strong_probable_prime(std::uint64_t n) {
     for (std::size_t i = 0; i < a.size(); ++i) powers[j][i] = mul(m, powers[j - 1][i], a[i]);
   }
   // The lowest bit of the top digit of d.
-  int shift = static_cast<int>(std::bit_width(d) - 1) / 4 * 4;
-  std::array<std::uint64_t, bases.size()> x = powers[(d >> shift) & 15];
+  int shift = static_cast<int>(std::bit_width(e.d) - 1) / 4 * 4;
+  std::array<std::uint64_t, bases.size()> x = powers[(e.d >> shift) & 15];
   while (shift > 0) {
     shift -= 4;
     for (int k = 0; k < 4; ++k) {
       for (auto& v : x) v = mul(m, v, v);
     }
-    const auto& factor = powers[(d >> shift) & 15];
+    const auto& factor = powers[(e.d >> shift) & 15];
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = mul(m, x[i], factor[i]);
   }
-  // n passes for base a when a^d ≡ 1 or a^(d·2^r) ≡ −1 for some r < s.
   for (std::size_t i = 0; i < x.size(); ++i) {
-    if (a[i] == 0) continue;  // a multiple of n says nothing about n
-    std::uint64_t y = x[i];
-    if (y == m.one) continue;
-    int r = 0;
-    while (y != minus_one && ++r < s) y = mul(m, y, y);
-    if (y != minus_one) return false;
+    // A multiple of n says nothing about n.
+    if (a[i] != 0 && !ends_strong_test(m, x[i], e)) return false;
   }
   return true;
+}
+
+// Needs n odd and above 1.
+bool is_strong_probable_prime(std::uint64_t n) {
+  const montgomery m = make_montgomery(n);
+  const int s = std::countr_zero(n - 1);
+  const exponent e{(n - 1) >> s, s};
+  return is_strong_probable_prime_to_2(m, e) && is_strong_probable_prime_to_bases_after_2(m, e);
 }
 
 }  // namespace
 
 bool is_prime(std::uint64_t n) {
-  if (n < 2) return false;
-  if (n % 2 == 0) return n == 2;
-  for (const odd_divisor& d : odd_divisors) {
-    const std::uint64_t quotient = n * d.inverse;
-    if (quotient <= d.limit) return quotient == 1;
-  }
+  if (n < trial_bound) return is_small_prime[n];
+  if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
   if (n < trial_bound * trial_bound) return true;
   return is_strong_probable_prime(n);
 }
