@@ -21,6 +21,12 @@ std::string not_prime_line(const std::string& n) {
   return n + " nie jest liczb\u0105 pierwsz\u0105.\n";
 }
 
+// Standard input as a pipe, whose reads may wait, and as a regular file,
+// whose reads never do: the program writes the same bytes either way.
+const process::options pipe_and_file[] = {{}, {.input_in_file = true}};
+
+std::string name(const process::options& how) { return how.input_in_file ? "file" : "pipe"; }
+
 struct session_case {
   const char* name;
   std::string input;
@@ -49,19 +55,25 @@ TEST(session, gives_exact_bytes_and_status) {
            not_prime_line("1565") + prompt,
        notice, 0},
   };
-  for (const auto& c : cases) {
-    const process::outcome r = process::run(c.input);
-    EXPECT_EQ(r.out, greeting + c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
+  for (const auto& how : pipe_and_file) {
+    for (const auto& c : cases) {
+      const process::outcome r = process::run(c.input, how);
+      EXPECT_EQ(r.out, greeting + c.out) << c.name << " from a " << name(how);
+      EXPECT_EQ(r.err, c.err) << c.name << " from a " << name(how);
+      EXPECT_EQ(r.status, c.status) << c.name << " from a " << name(how);
+    }
   }
 }
 
 // Everything written to standard output is on its way before the notice.
 TEST(session, writes_the_notice_after_the_prompt) {
-  const process::outcome r = process::run("3", {.merge_stderr = true});
-  EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice);
-  EXPECT_EQ(r.status, 0);
+  for (process::options how : pipe_and_file) {
+    how.merge_stderr = true;
+    const process::outcome r = process::run("3", how);
+    EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice)
+        << name(how);
+    EXPECT_EQ(r.status, 0) << name(how);
+  }
 }
 
 TEST(session, ends_with_status_1_when_input_is_closed) {
@@ -77,14 +89,14 @@ TEST(session, ignores_arguments) {
   EXPECT_EQ(r.status, 0);
 }
 
-// A file of many lines arrives in reads that hold many lines each; every one
-// of them is answered, in order.
-TEST(session, answers_every_line_of_a_file_in_order) {
+// Many lines arrive in reads that hold many lines each; every one of them is
+// answered, in order, and the answers fill the output buffer many times.
+void expect_every_line_answered_in_order(const process::options& how) {
   constexpr int count = 100'000;
   constexpr int primes_up_to_count = 9592;
   std::string input;
   for (int n = 1; n <= count; ++n) input += std::to_string(n) + "\n";
-  const process::outcome r = process::run(input);
+  const process::outcome r = process::run(input, how);
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.out.compare(0, greeting.size(), greeting), 0);
 
@@ -105,6 +117,13 @@ TEST(session, answers_every_line_of_a_file_in_order) {
   }
   EXPECT_EQ(primes, primes_up_to_count);
   EXPECT_EQ(r.out.substr(at), prompt);
+}
+
+TEST(session, answers_every_line_of_a_file_in_order) {
+  for (const auto& how : pipe_and_file) {
+    SCOPED_TRACE(name(how));
+    expect_every_line_answered_in_order(how);
+  }
 }
 
 // The line is converted as it streams in, never gathered whole: with its

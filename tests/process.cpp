@@ -30,6 +30,21 @@ pipe_ends make_pipe() {
   return {fds[0], fds[1]};
 }
 
+// An unnamed regular file holding text, open for reading from its start.
+int make_file(std::string_view text) {
+  char path[] = "/tmp/pierwsza-input-XXXXXX";
+  const int fd = ::mkostemp(path, O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("mkostemp failed");
+  ::unlink(path);
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) throw std::runtime_error("write failed");
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
@@ -84,6 +99,7 @@ outcome run(std::string_view input, const options& how) {
   // The child may exit before taking all of its input.
   ::signal(SIGPIPE, SIG_IGN);
   const pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
+  const int file = how.input_in_file ? make_file(input) : -1;
   std::vector<std::string> words = command();
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
 
@@ -91,6 +107,8 @@ outcome run(std::string_view input, const options& how) {
   if (pid == 0) {
     if (how.close_stdin) {
       ::close(STDIN_FILENO);
+    } else if (file >= 0) {
+      ::dup2(file, STDIN_FILENO);
     } else {
       ::dup2(in.read, STDIN_FILENO);
     }
@@ -102,12 +120,13 @@ outcome run(std::string_view input, const options& how) {
     }
     exec_child(words);
   }
+  if (file >= 0) ::close(file);
   ::close(in.read);
   ::close(out.write);
   ::close(err.write);
   int to_child = in.write, from_out = out.read, from_err = err.read;
   ::fcntl(to_child, F_SETFL, O_NONBLOCK);
-  if (input.empty() || how.close_stdin) {
+  if (input.empty() || how.close_stdin || file >= 0) {
     ::close(to_child);
     to_child = -1;
   }

@@ -16,8 +16,9 @@ struct outcome {
 };
 
 struct options {
-  bool close_stdin = false;   // start with standard input closed
-  bool merge_stderr = false;  // standard error into the same pipe as standard output
+  bool close_stdin = false;    // start with standard input closed
+  bool input_in_file = false;  // standard input a regular file holding the input, not a pipe
+  bool merge_stderr = false;   // standard error into the same pipe as standard output
   std::vector<std::string> arguments = {};
   // When nonzero, the most heap and anonymous memory the program may take.
   std::size_t data_limit_bytes = 0;
@@ -27,8 +28,9 @@ struct options {
 // it is set (such as "wine build-win/pierwsza.exe"), else the built program.
 std::vector<std::string> command();
 
-// Runs the program with `input` on a pipe as standard input and its outputs
-// on pipes, and waits for it to exit (killing it after a minute).
+// Runs the program with `input` on a pipe (or in a file) as standard input
+// and its outputs on pipes, and waits for it to exit (killing it after a
+// minute).
 outcome run(std::string_view input, const options& how = {});
 
 // The program running in a pseudo-terminal of its own, as on a console.

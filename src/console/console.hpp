@@ -50,6 +50,11 @@ struct input {
   bool at_line_start = true;    // whether the text so far ended a line
 };
 
+// Whether a read of standard input may wait: false for a regular file, whose
+// reads return at once whatever its size, and true for a terminal, a pipe or
+// anything else, which may wait for a user or another program.
+bool input_may_wait();
+
 // Reads at most buffer.size() bytes of standard input, blocking until there
 // is at least one byte, the end of input, or an error. Interrupted reads are
 // retried rather than reported.

@@ -1,6 +1,7 @@
 // The standard streams on POSIX systems: plain reads and writes on the file
 // descriptors 0, 1 and 2.
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,11 @@ void write_all(int fd, std::string_view text) {
 }  // namespace
 
 void write_output(std::string_view text) { write_all(STDOUT_FILENO, text); }
+
+bool input_may_wait() {
+  struct stat status {};
+  return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
+}
 
 read_result read_input(input& /*in*/, std::span<char> buffer) {
   for (;;) {

@@ -99,6 +99,8 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
 
 void write_output(std::string_view text) { write_to(STD_OUTPUT_HANDLE, text); }
 
+bool input_may_wait() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK; }
+
 read_result read_input(input& in, std::span<char> buffer) {
   const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
   return is_console(h) ? read_console(h, in, buffer) : read_file(h, buffer);

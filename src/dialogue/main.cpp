@@ -2,8 +2,9 @@
 //
 // One reader serves the whole dialogue, so no line read ahead is lost, and
 // output is gathered between the moments that need it on the stream: it is
-// flushed before every read (which may wait for the user), before the
-// notice on standard error, and before the program exits.
+// flushed before every read that may wait for the user, before the notice on
+// standard error, and before the program exits. Reads of a regular file
+// return at once, so a file's answers go out a whole buffer at a time.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -18,10 +19,11 @@
 int main() {
   console::output out;
   console::input in;
+  const bool input_may_wait = console::input_may_wait();
   line_reader reader{
       .read =
-          [&out, &in](std::span<char> buffer) {
-            console::flush(out);
+          [&out, &in, input_may_wait](std::span<char> buffer) {
+            if (input_may_wait) console::flush(out);
             return console::read_input(in, buffer);
           },
       .report =
