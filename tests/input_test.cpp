@@ -90,6 +90,30 @@ TEST(input_uint, converts_each_byte_as_its_value_minus_48) {
   for (const auto& c : cases) EXPECT_EQ(value_of_line(c.line), c.n) << c.line;
 }
 
+// The rule one byte at a time: each byte up to the first CR adds its value
+// minus 48 to ten times the value so far, modulo 2^64.
+std::uint64_t fold_up_to_cr(std::string_view line) {
+  std::uint64_t n = 0;
+  for (const char c : line) {
+    if (c == '\r') break;
+    n = n * 10 + static_cast<unsigned char>(c) - 48;
+  }
+  return n;
+}
+
+// Lines long enough to be taken several bytes at a time, of bytes of every
+// kind, with a CR at each position in turn.
+TEST(input_uint, long_lines_of_any_bytes_follow_the_rule) {
+  const std::string bytes =
+      "9\xFF 0a-\xC4\x85"
+      "18446744073709551615"
+      "\x01~/:";
+  for (std::size_t cr = 0; cr <= bytes.size(); ++cr) {
+    const std::string line = bytes.substr(0, cr) + '\r' + bytes.substr(cr);
+    EXPECT_EQ(value_of_line(line), fold_up_to_cr(line)) << "CR at " << cr;
+  }
+}
+
 TEST(input_uint, line_ends_give_the_same_value) {
   for (const std::string stream : {"17\r\n", "17\n", "17", "17\r"}) {
     EXPECT_EQ(read_stream({stream}).values, std::vector<std::uint64_t>{17}) << stream;
