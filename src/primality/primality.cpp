@@ -64,7 +64,8 @@ constexpr auto odd_divisors = [] {
   return divisors;
 }();
 
-// The verdict for every n below the bound, which would otherwise divide itself.
+// The verdict for every n below the bound: trial division cannot give it, as
+// such an n, when prime, is one of the divisors.
 constexpr auto is_small_prime = [] {
   std::array<bool, trial_bound> table{};
   table[2] = true;
