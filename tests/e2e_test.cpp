@@ -25,7 +25,7 @@ std::string not_prime_line(const std::string& n) {
 // whose reads never do: the program writes the same bytes either way.
 const process::options pipe_and_file[] = {{}, {.input_in_file = true}};
 
-std::string name(const process::options& how) { return how.input_in_file ? "file" : "pipe"; }
+std::string input_kind(const process::options& how) { return how.input_in_file ? "file" : "pipe"; }
 
 struct session_case {
   const char* name;
@@ -58,9 +58,9 @@ TEST(session, gives_exact_bytes_and_status) {
   for (const auto& how : pipe_and_file) {
     for (const auto& c : cases) {
       const process::outcome r = process::run(c.input, how);
-      EXPECT_EQ(r.out, greeting + c.out) << c.name << " from a " << name(how);
-      EXPECT_EQ(r.err, c.err) << c.name << " from a " << name(how);
-      EXPECT_EQ(r.status, c.status) << c.name << " from a " << name(how);
+      EXPECT_EQ(r.out, greeting + c.out) << c.name << " from a " << input_kind(how);
+      EXPECT_EQ(r.err, c.err) << c.name << " from a " << input_kind(how);
+      EXPECT_EQ(r.status, c.status) << c.name << " from a " << input_kind(how);
     }
   }
 }
@@ -71,8 +71,8 @@ TEST(session, writes_the_notice_after_the_prompt) {
     how.merge_stderr = true;
     const process::outcome r = process::run("3", how);
     EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice)
-        << name(how);
-    EXPECT_EQ(r.status, 0) << name(how);
+        << input_kind(how);
+    EXPECT_EQ(r.status, 0) << input_kind(how);
   }
 }
 
@@ -121,7 +121,7 @@ void expect_every_line_answered_in_order(const process::options& how) {
 
 TEST(session, answers_every_line_of_a_file_in_order) {
   for (const auto& how : pipe_and_file) {
-    SCOPED_TRACE(name(how));
+    SCOPED_TRACE(input_kind(how));
     expect_every_line_answered_in_order(how);
   }
 }
