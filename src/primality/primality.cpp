@@ -23,7 +23,7 @@ constexpr std::uint64_t inverse_mod_2_64(std::uint64_t x) {
 
 // Divisibility by an odd constant p without a division (Granlund and
 // Montgomery, 1994): n is a multiple of p exactly when n·p⁻¹ mod 2^64 ≤
-// ⌊(2^64−1)/p⌋, and that product is then the quotient n/p.
+// ⌊(2^64−1)/p⌋.
 struct odd_divisor {
   std::uint64_t inverse;  // p⁻¹ mod 2^64
   std::uint64_t limit;    // ⌊(2^64−1)/p⌋
@@ -40,37 +40,31 @@ constexpr std::uint64_t trial_bound = 1010;
 // mispredictions.
 constexpr std::size_t group_size = 8;
 
-// Whether an odd p above 2 is prime; for building the tables at compile time.
-constexpr bool is_odd_prime_by_trial_division(std::uint64_t p) {
-  for (std::uint64_t d = 3; d * d <= p; d += 2) {
-    if (p % d == 0) return false;
+// Whether each n below the bound is prime, by trial division at compile
+// time. It gives the verdict for such n, which the divisors below cannot (a
+// prime n is one of them), and the divisors themselves.
+constexpr auto is_small_prime = [] {
+  std::array<bool, trial_bound> table{};
+  for (std::uint64_t n = 2; n < trial_bound; ++n) {
+    table[n] = true;
+    for (std::uint64_t d = 2; d * d <= n; ++d) {
+      if (n % d == 0) table[n] = false;
+    }
   }
-  return true;
-}
-
-constexpr std::size_t odd_prime_count = [] {
-  std::size_t count = 0;
-  for (std::uint64_t p = 3; p < trial_bound; p += 2) count += is_odd_prime_by_trial_division(p);
-  return count;
+  return table;
 }();
+
+constexpr std::size_t odd_prime_count =
+    static_cast<std::size_t>(std::count(is_small_prime.begin() + 3, is_small_prime.end(), true));
 static_assert(odd_prime_count % group_size == 0);
 
 constexpr auto odd_divisors = [] {
   std::array<odd_divisor, odd_prime_count> divisors{};
   std::size_t i = 0;
-  for (std::uint64_t p = 3; p < trial_bound; p += 2) {
-    if (is_odd_prime_by_trial_division(p)) divisors[i++] = {inverse_mod_2_64(p), UINT64_MAX / p};
+  for (std::uint64_t p = 3; p < trial_bound; ++p) {
+    if (is_small_prime[p]) divisors[i++] = {inverse_mod_2_64(p), UINT64_MAX / p};
   }
   return divisors;
-}();
-
-// The verdict for every n below the bound: trial division cannot give it, as
-// such an n, when prime, is one of the divisors.
-constexpr auto is_small_prime = [] {
-  std::array<bool, trial_bound> table{};
-  table[2] = true;
-  for (std::uint64_t p = 3; p < trial_bound; p += 2) table[p] = is_odd_prime_by_trial_division(p);
-  return table;
 }();
 
 // Whether an odd prime below the bound divides n.
