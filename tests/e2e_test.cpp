@@ -57,10 +57,11 @@ TEST(session, gives_exact_bytes_and_status) {
   };
   for (const auto& how : pipe_and_file) {
     for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " from a " + input_kind(how));
       const process::outcome r = process::run(c.input, how);
-      EXPECT_EQ(r.out, greeting + c.out) << c.name << " from a " << input_kind(how);
-      EXPECT_EQ(r.err, c.err) << c.name << " from a " << input_kind(how);
-      EXPECT_EQ(r.status, c.status) << c.name << " from a " << input_kind(how);
+      EXPECT_EQ(r.out, greeting + c.out);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.status, c.status);
     }
   }
 }
@@ -68,11 +69,11 @@ TEST(session, gives_exact_bytes_and_status) {
 // Everything written to standard output is on its way before the notice.
 TEST(session, writes_the_notice_after_the_prompt) {
   for (process::options how : pipe_and_file) {
+    SCOPED_TRACE(input_kind(how));
     how.merge_stderr = true;
     const process::outcome r = process::run("3", how);
-    EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice)
-        << input_kind(how);
-    EXPECT_EQ(r.status, 0) << input_kind(how);
+    EXPECT_EQ(r.out, greeting + prompt + notice + is_prime_line("3") + prompt + notice);
+    EXPECT_EQ(r.status, 0);
   }
 }
 

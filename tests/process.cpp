@@ -100,17 +100,17 @@ outcome run(std::string_view input, const options& how) {
   ::signal(SIGPIPE, SIG_IGN);
   const pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
   const int file = how.input_in_file ? make_file(input) : -1;
+  // What the child reads: the file, the pipe, or nothing at all.
+  const int child_stdin = how.close_stdin ? -1 : file >= 0 ? file : in.read;
   std::vector<std::string> words = command();
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (how.close_stdin) {
-      ::close(STDIN_FILENO);
-    } else if (file >= 0) {
-      ::dup2(file, STDIN_FILENO);
+    if (child_stdin >= 0) {
+      ::dup2(child_stdin, STDIN_FILENO);
     } else {
-      ::dup2(in.read, STDIN_FILENO);
+      ::close(STDIN_FILENO);
     }
     ::dup2(out.write, STDOUT_FILENO);
     ::dup2(how.merge_stderr ? out.write : err.write, STDERR_FILENO);
@@ -126,7 +126,7 @@ outcome run(std::string_view input, const options& how) {
   ::close(err.write);
   int to_child = in.write, from_out = out.read, from_err = err.read;
   ::fcntl(to_child, F_SETFL, O_NONBLOCK);
-  if (input.empty() || how.close_stdin || file >= 0) {
+  if (input.empty() || child_stdin != in.read) {
     ::close(to_child);
     to_child = -1;
   }
