@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+
 namespace {
 
 // Hands on each read in turn, as the console delivers them, and returns the
 // bytes of all of them together.
 std::string hand_on(const std::vector<std::u16string>& reads) {
-  console::input in;
+  console::typed_text text;
   std::string bytes;
   for (const auto& units : reads) {
-    std::array<char, 4096> buffer;
+    std::array<char, console::read_size> buffer;
     EXPECT_LE(units.size(), console::max_units_for(buffer.size()));
-    bytes.append(buffer.data(), console::to_utf8(in, units, buffer));
+    bytes.append(buffer.data(), console::to_utf8(text, units, buffer));
   }
   return bytes;
 }
@@ -45,30 +47,34 @@ TEST(to_utf8, encodes_every_length_of_character) {
   for (const auto& c : cases) EXPECT_EQ(hand_on(c.reads), c.bytes);
 }
 
-// The largest read fits its buffer whatever it holds: all units of the
-// widest kind, after a first half left over from the read before.
+// The largest read fits the reader's buffer whatever it holds. The most
+// bytes come from a first half held over from the read before that the
+// read does not complete: U+FFFD, then every unit of the widest kind in the
+// basic plane. The buffer is exactly as large as the reader's, on the heap,
+// where AddressSanitizer sees a byte written past its end.
 TEST(to_utf8, fills_at_most_the_buffer) {
-  constexpr std::size_t units = console::max_units_for(4096);
-  console::input in;
-  std::array<char, 4096> buffer;
-  EXPECT_EQ(console::to_utf8(in, u"\xD83D", buffer), 0u);
-  const std::u16string text = u"\xDE00" + std::u16string(units - 1, u'\u20AC');
-  EXPECT_EQ(console::to_utf8(in, text, buffer), 4 + 3 * (units - 1));
-  EXPECT_LE(4 + 3 * (units - 1), buffer.size());
+  constexpr std::size_t units = console::max_units_for(console::read_size);
+  console::typed_text text;
+  std::vector<char> buffer(console::read_size);
+  EXPECT_EQ(console::to_utf8(text, u"\xD83D", buffer), 0u);
+  const std::size_t size = console::to_utf8(text, std::u16string(units, u'\u20AC'), buffer);
+  EXPECT_EQ(size, console::max_utf8_for(units));
+  EXPECT_LE(size, buffer.size());
+  EXPECT_EQ(std::string(buffer.data(), 6), "\xEF\xBF\xBD\xE2\x82\xAC");
 }
 
 TEST(is_end_of_input, only_ctrl_z_at_the_start_of_a_line) {
-  console::input in;
-  std::array<char, 4096> buffer;
-  EXPECT_TRUE(console::is_end_of_input(in, u"\x1A\r\n"));  // first thing typed
-  EXPECT_FALSE(console::is_end_of_input(in, u"12\x1A\r\n"));
+  console::typed_text text;
+  std::array<char, console::read_size> buffer;
+  EXPECT_TRUE(console::is_end_of_input(text, u"\x1A\r\n"));  // first thing typed
+  EXPECT_FALSE(console::is_end_of_input(text, u"12\x1A\r\n"));
 
-  console::to_utf8(in, u"5\r\n", buffer);
-  EXPECT_TRUE(console::is_end_of_input(in, u"\x1A\r\n"));
+  console::to_utf8(text, u"5\r\n", buffer);
+  EXPECT_TRUE(console::is_end_of_input(text, u"\x1A\r\n"));
   // A line longer than one read: its next piece does not start a line.
-  console::to_utf8(in, u"123", buffer);
-  EXPECT_FALSE(console::is_end_of_input(in, u"\x1A\r\n"));
-  EXPECT_FALSE(console::is_end_of_input(in, u""));
+  console::to_utf8(text, u"123", buffer);
+  EXPECT_FALSE(console::is_end_of_input(text, u"\x1A\r\n"));
+  EXPECT_FALSE(console::is_end_of_input(text, u""));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/console.hpp"
+#include "input/input.hpp"
 #include "process.hpp"
 
 namespace {
@@ -14,7 +16,7 @@ const std::string greeting =
     "Wykonam poprawne sprawdzenie dla ka\u017Cdej warto\u015Bci mniejszej od 2^64-1,\n"
     " zapisanej tylko z u\u017Cyciem cyfr 0-9 i zatwierdzonej klawiszem {enter}.\n";
 const std::string prompt = "Twoja liczba: ";
-const std::string notice = "INPUT ERROR!\n";
+const std::string notice{input_error_notice};
 
 std::string is_prime_line(const std::string& n) { return n + " jest liczb\u0105 pierwsz\u0105.\n"; }
 std::string not_prime_line(const std::string& n) {
@@ -82,6 +84,33 @@ TEST(session, ends_with_status_1_when_input_is_closed) {
   EXPECT_EQ(r.out, greeting + prompt);
   EXPECT_EQ(r.err, notice);
   EXPECT_EQ(r.status, 1);
+}
+
+// Output that cannot be written ends the program at once, with the notice
+// and status 1: from a pipe, whose reads flush the output first; from a
+// file, whose answers go out at the end; and from endless input, which
+// must not keep the program running for ever.
+TEST(session, ends_when_output_cannot_be_written) {
+  struct sink_case {
+    const char* name;
+    process::output_to out;
+  };
+  const sink_case sinks[] = {
+      {"output to a full device", process::output_to::full_device},
+      {"output closed", process::output_to::closed},
+      {"output to a reader that has gone", process::output_to::gone_reader},
+  };
+  const process::options inputs[] = {{}, {.input_in_file = true}, {.repeat_input = true}};
+  for (const auto& sink : sinks) {
+    for (process::options how : inputs) {
+      SCOPED_TRACE(std::string(sink.name) + (how.repeat_input ? ", endless input from a pipe"
+                                                              : ", from a " + input_kind(how)));
+      how.out = sink.out;
+      const process::outcome r = process::run("17\n", how);
+      EXPECT_EQ(r.err, console::output_error_notice);
+      EXPECT_EQ(r.status, 1);
+    }
+  }
 }
 
 TEST(session, ignores_arguments) {

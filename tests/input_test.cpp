@@ -10,47 +10,58 @@
 #include <string>
 #include <vector>
 
+#include "line_rule.hpp"
+
 namespace {
 
 using console::read_status;
 
-// What the reader gave for a whole stream: one value per call until it had
-// none, the notices it reported, and the sizes of the reads it made.
-struct transcript {
-  std::vector<std::uint64_t> values;
+// A stream that delivers `chunks` one per read (split further where a chunk
+// is larger than the read asks for), then stops with `last`; it keeps what
+// the reader did with it.
+struct scripted_stream {
+  std::vector<std::string> chunks;
+  read_status last = read_status::end;
+  std::size_t next = 0;            // the chunk that the next read takes from
+  int calls = 0;                   // reads asked for, including those that found the end
+  std::vector<std::size_t> reads;  // the size of each read that delivered bytes
   int notices = 0;
-  read_status status = read_status::data;
-  std::vector<std::size_t> reads;
 };
 
-// Runs the reader over a stream that delivers `chunks` one per read (split
-// further where a chunk is larger than the read asks for), then stops with
-// `last`.
+console::read_result read(scripted_stream& s, std::span<char> buffer) {
+  ++s.calls;
+  if (s.next == s.chunks.size()) return {s.last, 0};
+  std::string& chunk = s.chunks[s.next];
+  const std::size_t size = std::min(chunk.size(), buffer.size());
+  std::copy_n(chunk.begin(), size, buffer.begin());
+  chunk.erase(0, size);
+  if (chunk.empty()) ++s.next;
+  s.reads.push_back(size);
+  return {read_status::data, size};
+}
+
+void report(scripted_stream& s, std::string_view notice) {
+  EXPECT_EQ(notice, input_error_notice);
+  ++s.notices;
+}
+
+// What the reader gave for a whole stream: one value per call until it had
+// none, and how the stream ended.
+struct transcript {
+  std::vector<std::uint64_t> values;
+  read_status status = read_status::data;
+  scripted_stream stream;
+};
+
 transcript read_stream(std::vector<std::string> chunks, read_status last = read_status::end) {
   transcript t;
-  std::size_t next = 0;
-  line_reader reader{
-      .read =
-          [&](std::span<char> buffer) {
-            if (next == chunks.size()) return console::read_result{last, 0};
-            std::string& chunk = chunks[next];
-            const std::size_t size = std::min(chunk.size(), buffer.size());
-            std::copy_n(chunk.begin(), size, buffer.begin());
-            chunk.erase(0, size);
-            if (chunk.empty()) ++next;
-            t.reads.push_back(size);
-            return console::read_result{read_status::data, size};
-          },
-      .report =
-          [&](std::string_view notice) {
-            EXPECT_EQ(notice, "INPUT ERROR!\n");
-            ++t.notices;
-          },
-  };
+  t.stream.chunks = std::move(chunks);
+  t.stream.last = last;
   // A stream of k bytes has at most k + 1 lines; more calls would mean a loop.
   std::size_t bytes = 0;
-  for (const auto& chunk : chunks) bytes += chunk.size();
-  while (const std::optional<std::uint64_t> n = input_uint(reader)) {
+  for (const auto& chunk : t.stream.chunks) bytes += chunk.size();
+  line_reader reader;
+  while (const std::optional<std::uint64_t> n = input_uint(t.stream, reader)) {
     t.values.push_back(*n);
     if (t.values.size() > bytes + 1) {
       ADD_FAILURE() << "the reader does not stop";
@@ -90,17 +101,6 @@ TEST(input_uint, converts_each_byte_as_its_value_minus_48) {
   for (const auto& c : cases) EXPECT_EQ(value_of_line(c.line), c.n) << c.line;
 }
 
-// The rule one byte at a time: each byte up to the first CR adds its value
-// minus 48 to ten times the value so far, modulo 2^64.
-std::uint64_t fold_up_to_cr(std::string_view line) {
-  std::uint64_t n = 0;
-  for (const char c : line) {
-    if (c == '\r') break;
-    n = n * 10 + static_cast<unsigned char>(c) - 48;
-  }
-  return n;
-}
-
 // Lines long enough to be taken several bytes at a time, of bytes of every
 // kind, with a CR at each position in turn.
 TEST(input_uint, long_lines_of_any_bytes_follow_the_rule) {
@@ -110,7 +110,7 @@ TEST(input_uint, long_lines_of_any_bytes_follow_the_rule) {
       "\x01~/:";
   for (std::size_t cr = 0; cr <= bytes.size(); ++cr) {
     const std::string line = bytes.substr(0, cr) + '\r' + bytes.substr(cr);
-    EXPECT_EQ(value_of_line(line), fold_up_to_cr(line)) << "CR at " << cr;
+    EXPECT_EQ(value_of_line(line), line_rule::value_of(line)) << "CR at " << cr;
   }
 }
 
@@ -123,24 +123,25 @@ TEST(input_uint, line_ends_give_the_same_value) {
 TEST(input_uint, keeps_every_line_of_one_read) {
   const transcript t = read_stream({"2\r\n3\n\n4\r\n5"});
   EXPECT_EQ(t.values, (std::vector<std::uint64_t>{2, 3, 0, 4, 5}));
-  EXPECT_EQ(t.notices, 2);  // the last line has no line end, then nothing came
+  EXPECT_EQ(t.stream.notices, 2);  // the last line has no line end, then nothing came
   EXPECT_EQ(t.status, read_status::end);
 }
 
 TEST(input_uint, joins_a_line_split_across_reads) {
   const transcript t = read_stream({"1", "23", "\r", "\n45", "6\n"});
   EXPECT_EQ(t.values, (std::vector<std::uint64_t>{123, 456}));
-  EXPECT_EQ(t.notices, 1);
+  EXPECT_EQ(t.stream.notices, 1);
 }
 
-// Lines that straddle the end of the 4096-byte buffer: the part read later
+// Lines that straddle the end of the reader's buffer: the part read later
 // continues the same number, and the bytes of the next line survive.
 TEST(input_uint, keeps_lines_across_the_buffer_boundary) {
-  for (const std::size_t filler : {4090u, 4093u, 4094u, 4095u, 4096u}) {
+  constexpr std::size_t size = console::read_size;
+  for (const std::size_t filler : {size - 6, size - 3, size - 2, size - 1, size}) {
     const std::string stream = std::string(filler - 1, '0') + "\n123456789\r\n8\n";
     const transcript t = read_stream({stream});
     EXPECT_EQ(t.values, (std::vector<std::uint64_t>{0, 123456789, 8})) << filler;
-    EXPECT_TRUE(std::ranges::all_of(t.reads, [](std::size_t r) { return r <= 4096; }));
+    EXPECT_TRUE(std::ranges::all_of(t.stream.reads, [](std::size_t r) { return r <= size; }));
   }
 }
 
@@ -160,29 +161,24 @@ TEST(input_uint, never_reads_past_the_bytes_received) {
 TEST(input_uint, ends_when_nothing_more_arrives) {
   const transcript empty = read_stream({});
   EXPECT_TRUE(empty.values.empty());
-  EXPECT_EQ(empty.notices, 1);
+  EXPECT_EQ(empty.stream.notices, 1);
   EXPECT_EQ(empty.status, read_status::end);
 
   const transcript failed = read_stream({"4\n", "42"}, read_status::error);
   EXPECT_EQ(failed.values, (std::vector<std::uint64_t>{4, 42}));
-  EXPECT_EQ(failed.notices, 2);
+  EXPECT_EQ(failed.stream.notices, 2);
   EXPECT_EQ(failed.status, read_status::error);
 }
 
 // Once the stream has stopped it is not read again: a terminal would wait
 // for more typing after its end-of-input key.
 TEST(input_uint, does_not_read_a_stopped_stream_again) {
-  int reads = 0;
-  line_reader reader{
-      .read =
-          [&](std::span<char>) {
-            return ++reads, console::read_result{read_status::end, 0};
-          },
-      .report = [](std::string_view) {},
-  };
-  EXPECT_FALSE(input_uint(reader));
-  EXPECT_FALSE(input_uint(reader));
-  EXPECT_EQ(reads, 1);
+  scripted_stream stream;
+  line_reader reader;
+  EXPECT_FALSE(input_uint(stream, reader));
+  EXPECT_FALSE(input_uint(stream, reader));
+  EXPECT_EQ(stream.calls, 1);
+  EXPECT_EQ(stream.notices, 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace process {
 namespace {
@@ -45,11 +46,13 @@ int make_file(std::string_view text) {
   return fd;
 }
 
-[[noreturn]] void exec_child(const std::vector<std::string>& words) {
+// Starts the program in this child process; a parent may leave SIGPIPE
+// ignored, and the ignoring is inherited.
+[[noreturn]] void exec_child(const std::vector<std::string>& words, bool ignore_sigpipe = false) {
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
-  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
   ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
@@ -112,24 +115,36 @@ outcome run(std::string_view input, const options& how) {
     } else {
       ::close(STDIN_FILENO);
     }
-    ::dup2(out.write, STDOUT_FILENO);
+    if (how.out == output_to::full_device) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      ::dup2(full, STDOUT_FILENO);
+    } else if (how.out == output_to::closed) {
+      ::close(STDOUT_FILENO);
+    } else {
+      ::dup2(out.write, STDOUT_FILENO);
+    }
     ::dup2(how.merge_stderr ? out.write : err.write, STDERR_FILENO);
     if (how.data_limit_bytes != 0) {
       const rlimit limit{how.data_limit_bytes, how.data_limit_bytes};
       ::setrlimit(RLIMIT_DATA, &limit);
     }
-    exec_child(words);
+    exec_child(words, how.out == output_to::gone_reader);
   }
   if (file >= 0) ::close(file);
   ::close(in.read);
   ::close(out.write);
   ::close(err.write);
   int to_child = in.write, from_out = out.read, from_err = err.read;
+  if (how.out != output_to::pipe) {
+    ::close(from_out);
+    from_out = -1;
+  }
   ::fcntl(to_child, F_SETFL, O_NONBLOCK);
   if (input.empty() || child_stdin != in.read) {
     ::close(to_child);
     to_child = -1;
   }
+  const std::string_view all_input = input;
 
   outcome result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -139,6 +154,7 @@ outcome run(std::string_view input, const options& how) {
     if (fds[0].revents) {
       const ssize_t sent = ::write(to_child, input.data(), input.size());
       if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
+      if (input.empty() && how.repeat_input) input = all_input;
       if ((sent < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) {
         ::close(to_child);
         to_child = -1;
@@ -157,6 +173,19 @@ outcome run(std::string_view input, const options& how) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+terminal::terminal(terminal&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      master(std::exchange(other.master, -1)),
+      screen(std::move(other.screen)) {}
+
+terminal::~terminal() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  hang_up(*this);
 }
 
 terminal start_in_terminal() {
@@ -228,11 +257,8 @@ int wait_exit(terminal& t) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  if (done == 0) {
-    ::kill(t.pid, SIGKILL);
-    ::waitpid(t.pid, &status, 0);
-    return -1;
-  }
+  if (done == 0) return -1;  // the terminal's end kills it
+  t.pid = -1;
   // What the program wrote just before it exited may still wait in the
   // terminal: read it until the terminal reports its end.
   while (read_screen(t, 1000)) {

@@ -15,10 +15,20 @@ struct outcome {
   int status = -1;  // exit status, or -1 when the program did not exit normally
 };
 
+// Where the program's standard output goes.
+enum class output_to {
+  pipe,         // a pipe whose reader is the test
+  full_device,  // /dev/full, where every write fails as on a full disk
+  closed,       // nowhere: the program starts with standard output closed
+  gone_reader,  // a pipe whose reader has gone, with SIGPIPE ignored as a parent may leave it
+};
+
 struct options {
   bool close_stdin = false;    // start with standard input closed
   bool input_in_file = false;  // standard input a regular file holding the input, not a pipe
+  bool repeat_input = false;   // send the input again and again, as long as the program reads
   bool merge_stderr = false;   // standard error into the same pipe as standard output
+  output_to out = output_to::pipe;
   std::vector<std::string> arguments = {};
   // When nonzero, the most heap and anonymous memory the program may take.
   std::size_t data_limit_bytes = 0;
@@ -34,10 +44,17 @@ std::vector<std::string> command();
 outcome run(std::string_view input, const options& how = {});
 
 // The program running in a pseudo-terminal of its own, as on a console.
+// A program still running when its terminal goes out of scope is killed, so
+// a test that fails half-way leaves no process behind.
 struct terminal {
-  int pid = -1;
+  int pid = -1;        // until the program has been waited for
   int master = -1;     // what the user types goes in here; what the screen shows comes out
   std::string screen;  // everything read from the terminal so far
+
+  terminal() = default;
+  terminal(terminal&& other) noexcept;
+  terminal& operator=(terminal&&) = delete;
+  ~terminal();
 };
 
 terminal start_in_terminal();

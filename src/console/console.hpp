@@ -1,6 +1,14 @@
 // The standard streams of the process. This layer is the only code that
 // touches file descriptors or console handles; each platform has its own
 // implementation behind this header.
+//
+// The layer keeps its own rules, as a tied stream of the standard library
+// does, so that no caller has to remember them:
+// - standard output is gathered, and flushed before a read of standard input
+//   that may wait and before the notice on standard error;
+// - the first write to standard output that fails for good ends the program
+//   with output_error_notice on standard error and exit status 1, as no
+//   answer the user asked for can reach the user any more.
 #pragma once
 
 #include <array>
@@ -8,7 +16,34 @@
 #include <span>
 #include <string_view>
 
+#ifdef _WIN32
+#include "console/console_windows.hpp"
+#else
+#include "console/console_posix.hpp"
+#endif
+
 namespace console {
+
+// The most bytes that one read of standard input delivers: the size of the
+// line reader's buffer.
+inline constexpr std::size_t read_size = 4096;
+
+// Written to standard error when standard output cannot be written.
+inline constexpr std::string_view output_error_notice = "OUTPUT ERROR!\n";
+
+// Standard output, gathered until it is flushed. Between the moments that
+// flush it nobody can tell it from unbuffered output, and a long piped
+// session costs one system call per buffer, not one per text.
+struct output {
+  std::array<char, 65536> buffer;
+  std::size_t size = 0;
+};
+
+// Appends text to out, flushing first when it would not fit.
+void write(output& out, std::string_view text);
+
+// Hands everything gathered in out to standard output.
+void flush(output& out);
 
 // Why a read placed no bytes, or that it placed some.
 enum class read_status { data, end, error };
@@ -19,45 +54,26 @@ struct read_result {
   std::size_t size;  // bytes placed in the buffer; nonzero exactly when status is data
 };
 
-// Standard output, gathered until `flush`. Whoever writes to it flushes
-// before waiting for input, before writing to standard error and before
-// exiting; between those moments nobody can tell it from unbuffered output,
-// and a long piped session costs one system call per buffer, not per text.
-struct output {
-  std::array<char, 65536> buffer;
-  std::size_t size = 0;
-};
-
-// Appends text to the buffer of out, flushing first when it would not fit.
-void write(output& out, std::string_view text);
-
-// Hands everything gathered in out to standard output.
-void flush(output& out);
-
-// The raw streams, one implementation per platform.
-
-// Writes all of text to standard output at once. A failed write is dropped:
-// the dialogue goes on whether or not its output arrives.
-void write_output(std::string_view text);
-
-// Writes text to standard error as one unbuffered write; failures are dropped.
-void write_error(std::string_view text);
-
-// What standard input carries from one read to the next. Only a Windows
-// console needs it: its text arrives in UTF-16 and is handed on in UTF-8.
+// Standard input, tied to standard output.
 struct input {
-  char16_t high_surrogate = 0;  // first half of a character whose second half is yet to come
-  bool at_line_start = true;    // whether the text so far ended a line
+  output& tied;
+  // False for a regular file, whose reads return at once whatever its size:
+  // its answers then go out a whole buffer at a time. True for a terminal, a
+  // pipe or anything else, which may wait for a user or another program.
+  bool may_wait;
+  platform_input state;  // what the platform carries from one read to the next
 };
 
-// Whether a read of standard input may wait: false for a regular file, whose
-// reads return at once whatever its size, and true for a terminal, a pipe or
-// anything else, which may wait for a user or another program.
-bool input_may_wait();
+// Standard input, tied to out.
+input tie_input(output& out);
 
-// Reads at most buffer.size() bytes of standard input, blocking until there
-// is at least one byte, the end of input, or an error. Interrupted reads are
-// retried rather than reported.
-read_result read_input(input& in, std::span<char> buffer);
+// Reads at most buffer.size() bytes of standard input, at most read_size,
+// blocking until there is at least one byte, the end of input, or an error.
+// Interrupted reads are retried rather than reported.
+read_result read(input& in, std::span<char> buffer);
+
+// Writes notice to standard error as one unbuffered write, after flushing
+// the output tied to in; a failure to write it is ignored.
+void report(input& in, std::string_view notice);
 
 }  // namespace console

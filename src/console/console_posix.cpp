@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "console/console.hpp"
+#include "console/platform.hpp"
 
-namespace console {
+namespace console::platform {
 namespace {
 
 // Waits until fd is ready for events. A descriptor inherited in non-blocking
@@ -29,29 +29,33 @@ bool should_retry(int fd, short events) {
   return false;
 }
 
-// Writes all of text to fd, continuing after short writes; stops silently at
-// the first failure.
-void write_all(int fd, std::string_view text) {
+// Writes all of text to fd, continuing after short writes; false at the
+// first failure that a retry cannot mend. A write that takes no byte counts
+// as one: trying it again would loop for ever.
+bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written >= 0) {
+    if (written > 0) {
       text.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!should_retry(fd, POLLOUT)) {
-      return;
+    } else if (written == 0 || !should_retry(fd, POLLOUT)) {
+      return false;
     }
   }
+  return true;
 }
 
 }  // namespace
 
-void write_output(std::string_view text) { write_all(STDOUT_FILENO, text); }
+bool write_output(std::string_view text) { return write_all(STDOUT_FILENO, text); }
+
+void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
 
 bool input_may_wait() {
   struct stat status {};
   return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
 }
 
-read_result read_input(input& /*in*/, std::span<char> buffer) {
+read_result read_input(platform_input& /*state*/, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     if (got > 0) return {read_status::data, static_cast<std::size_t>(got)};
@@ -60,6 +64,4 @@ read_result read_input(input& /*in*/, std::span<char> buffer) {
   }
 }
 
-void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
-
-}  // namespace console
+}  // namespace console::platform

@@ -35,31 +35,32 @@ std::size_t encode(char32_t c, char* out) {
 
 }  // namespace
 
-std::size_t to_utf8(input& in, std::u16string_view units, std::span<char> out) {
+std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char> out) {
   std::size_t size = 0;
   for (const char16_t u : units) {
-    if (in.high_surrogate != 0) {
+    if (text.high_surrogate != 0) {
       if (is_low_surrogate(u)) {
-        const char32_t c = 0x10000 + ((char32_t{in.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
-        in.high_surrogate = 0;
+        const char32_t c =
+            0x10000 + ((char32_t{text.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
+        text.high_surrogate = 0;
         size += encode(c, out.data() + size);
         continue;
       }
-      in.high_surrogate = 0;
+      text.high_surrogate = 0;
       size += encode(replacement_character, out.data() + size);
     }
     if (is_high_surrogate(u)) {
-      in.high_surrogate = u;
+      text.high_surrogate = u;
     } else {
       size += encode(is_low_surrogate(u) ? replacement_character : char32_t{u}, out.data() + size);
     }
   }
-  if (!units.empty()) in.at_line_start = units.back() == u'\n';
+  if (!units.empty()) text.at_line_start = units.back() == u'\n';
   return size;
 }
 
-bool is_end_of_input(const input& in, std::u16string_view units) {
-  return in.at_line_start && !units.empty() && units.front() == u'\x1A';
+bool is_end_of_input(const typed_text& text, std::u16string_view units) {
+  return text.at_line_start && !units.empty() && units.front() == u'\x1A';
 }
 
 }  // namespace console

@@ -6,27 +6,31 @@
 #include <span>
 #include <string_view>
 
-#include "console/console.hpp"
-
 namespace console {
 
-// Most UTF-8 bytes that one UTF-16 unit becomes: three for a character of
-// the basic plane, and four for the two units of a surrogate pair.
-inline constexpr std::size_t max_utf8_per_utf16 = 3;
+// What typed text carries from one console read to the next.
+struct typed_text {
+  char16_t high_surrogate = 0;  // first half of a character whose second half is yet to come
+  bool at_line_start = true;    // whether the text so far ended a line
+};
 
-// The most units to convert into a buffer of `bytes` bytes: one byte is kept
-// for a first half left over from the previous read, which brings four bytes
-// with the one unit that completes it.
-constexpr std::size_t max_units_for(std::size_t bytes) { return (bytes - 1) / max_utf8_per_utf16; }
+// The most UTF-8 bytes that a read of `units` units becomes. Each unit
+// brings at most three, a pair four for its two; the first unit may bring
+// three more, U+FFFD for a first half held over from the read before that
+// it does not complete.
+constexpr std::size_t max_utf8_for(std::size_t units) { return 3 * units + 3; }
+
+// The most units to read for a buffer of `bytes` bytes (at least 3).
+constexpr std::size_t max_units_for(std::size_t bytes) { return (bytes - 3) / 3; }
 
 // Writes units in UTF-8 to out and returns the number of bytes written; out
-// holds at least max_utf8_per_utf16 · units.size() + 1 bytes. A surrogate
-// pair split between two calls comes out whole with the second one: its
-// first half waits in in. A half without its partner becomes U+FFFD.
-std::size_t to_utf8(input& in, std::u16string_view units, std::span<char> out);
+// holds at least max_utf8_for(units.size()) bytes. A surrogate pair split
+// between two calls comes out whole with the second one: its first half
+// waits in text. A half without its partner becomes U+FFFD.
+std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char> out);
 
 // Whether a console read of units is the end of input: Ctrl+Z (U+001A) typed
 // at the start of a line.
-bool is_end_of_input(const input& in, std::u16string_view units);
+bool is_end_of_input(const typed_text& text, std::u16string_view units);
 
 }  // namespace console

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 
-#include "console/console.hpp"
 #include "console/console_text.hpp"
+#include "console/platform.hpp"
 
-namespace console {
+namespace console::platform {
 namespace {
 
 bool is_console(HANDLE h) {
@@ -21,21 +21,25 @@ bool is_console(HANDLE h) {
 // The most bytes handed to one system call, so every size fits a DWORD.
 constexpr std::size_t max_call_bytes = 1 << 20;
 
-void write_file(HANDLE h, std::string_view text) {
+// False when a write fails: a closed or invalid handle, a pipe whose reader
+// has gone, a full disk. A write that takes nothing counts as failed too, as
+// trying it again would loop for ever.
+bool write_file(HANDLE h, std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const auto size = static_cast<DWORD>(std::min(text.size(), max_call_bytes));
-    if (!WriteFile(h, text.data(), size, &written, nullptr) || written == 0) return;
+    if (!WriteFile(h, text.data(), size, &written, nullptr) || written == 0) return false;
     text.remove_prefix(written);
   }
+  return true;
 }
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Shows UTF-8 text on a console, converted piece by piece. A piece that would
-// end inside a character ends before it instead, so no character is split
-// between two conversions.
-void write_console(HANDLE h, std::string_view text) {
+// Shows UTF-8 text on a console, converted piece by piece; false when the
+// console fails to take it. A piece that would end inside a character ends
+// before it instead, so no character is split between two conversions.
+bool write_console(HANDLE h, std::string_view text) {
   std::array<wchar_t, 4096> wide;  // one UTF-16 unit at most per UTF-8 byte
   while (!text.empty()) {
     std::size_t size = std::min(text.size(), wide.size());
@@ -49,25 +53,22 @@ void write_console(HANDLE h, std::string_view text) {
       if (!WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done), &written,
                          nullptr) ||
           written == 0) {
-        return;
+        return false;
       }
       done += static_cast<int>(written);
     }
     text.remove_prefix(size);
   }
+  return true;
 }
 
-void write_to(DWORD which, std::string_view text) {
+bool write_to(DWORD which, std::string_view text) {
   const HANDLE h = GetStdHandle(which);
-  if (is_console(h)) {
-    write_console(h, text);
-  } else {
-    write_file(h, text);
-  }
+  return is_console(h) ? write_console(h, text) : write_file(h, text);
 }
 
-read_result read_console(HANDLE h, input& in, std::span<char> buffer) {
-  std::array<char16_t, max_units_for(4096)> units;
+read_result read_console(HANDLE h, typed_text& text, std::span<char> buffer) {
+  std::array<char16_t, max_units_for(read_size)> units;
   const DWORD most = static_cast<DWORD>(std::min(units.size(), max_units_for(buffer.size())));
   for (;;) {
     DWORD got = 0;
@@ -76,9 +77,9 @@ read_result read_console(HANDLE h, input& in, std::span<char> buffer) {
     }
     // An empty read comes when Ctrl+C interrupts the line being typed.
     if (got == 0) continue;
-    const std::u16string_view text(units.data(), got);
-    if (is_end_of_input(in, text)) return {read_status::end, 0};
-    const std::size_t size = to_utf8(in, text, buffer);
+    const std::u16string_view typed(units.data(), got);
+    if (is_end_of_input(text, typed)) return {read_status::end, 0};
+    const std::size_t size = to_utf8(text, typed, buffer);
     // A read of just the first half of a pair gives no bytes yet.
     if (size != 0) return {read_status::data, size};
   }
@@ -97,15 +98,15 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
 
 }  // namespace
 
-void write_output(std::string_view text) { write_to(STD_OUTPUT_HANDLE, text); }
-
-bool input_may_wait() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK; }
-
-read_result read_input(input& in, std::span<char> buffer) {
-  const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-  return is_console(h) ? read_console(h, in, buffer) : read_file(h, buffer);
-}
+bool write_output(std::string_view text) { return write_to(STD_OUTPUT_HANDLE, text); }
 
 void write_error(std::string_view text) { write_to(STD_ERROR_HANDLE, text); }
 
-}  // namespace console
+bool input_may_wait() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK; }
+
+read_result read_input(platform_input& state, std::span<char> buffer) {
+  const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  return is_console(h) ? read_console(h, state, buffer) : read_file(h, buffer);
+}
+
+}  // namespace console::platform
