@@ -1,0 +1,481 @@
+// Types into pierwsza.exe on a real Windows console, key by key as a user
+// does, and reads back what the screen shows. Only this way does typed text
+// pass through ReadConsoleW: the end-of-input key, surrogate pairs and the
+// boundaries between console reads inside one long line.
+//
+// Usage: console_driver PATH-TO-pierwsza.exe > report
+// Prints one line per case and a summary; exits with 1 when any case fails.
+#include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_text.hpp"
+#include "input/input.hpp"
+
+namespace {
+
+// The program's own lines, as the screen must show them.
+constexpr std::string_view greeting[] = {
+    "Witaj. Zajmuj\u0119 si\u0119 sprawdzaniem liczb naturalnych pod k\u0105tem pierwszo\u015Bci.",
+    "Wykonam poprawne sprawdzenie dla ka\u017Cdej warto\u015Bci mniejszej od 2^64-1,",
+    " zapisanej tylko z u\u017Cyciem cyfr 0-9 i zatwierdzonej klawiszem {enter}.",
+};
+constexpr std::string_view prompt = "Twoja liczba: ";
+constexpr std::string_view answer_end = " jest liczb\u0105 pierwsz\u0105.";
+
+// The most units one console read of the program takes: a line longer than
+// that reaches it in pieces, and a character may be split between two.
+constexpr std::size_t largest_read = console::max_units_for(sizeof(line_reader::buffer));
+
+// The longest wait for anything the program should show or do. Far above
+// the few milliseconds it takes, so a loaded machine never fails a case.
+constexpr ULONGLONG patience_ms = 60'000;
+
+// Wide enough for the longest line the program writes; tall enough that no
+// case scrolls its greeting away, however long its typed lines.
+constexpr SHORT screen_width = 80;
+constexpr SHORT screen_height = 2000;
+
+// ---- Expected answers -------------------------------------------------------
+
+std::string to_utf8(std::u16string_view text) {
+  // The system's own conversion, which turns a surrogate half without its
+  // partner into U+FFFD, as the program must.
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr,
+                                                                 0, nullptr, nullptr)),
+                    '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, bytes.data(), static_cast<int>(bytes.size()),
+                      nullptr, nullptr);
+  return bytes;
+}
+
+// The value of a typed line: n ← n · 10 + byte − 48 for every byte before
+// the first CR, modulo 2^64.
+std::uint64_t fold(std::string_view bytes) {
+  std::uint64_t n = 0;
+  for (const char c : bytes) {
+    if (c == '\r') break;
+    n = n * 10 + static_cast<unsigned char>(c) - 48;
+  }
+  return n;
+}
+
+std::string answer(std::uint64_t n, bool prime) {
+  return std::to_string(n) + (prime ? "" : " nie") + std::string(answer_end);
+}
+
+// ---- The cases --------------------------------------------------------------
+
+// Keys as UTF-16 units: each unit is one key press, u'\r' is Enter and
+// u'\x1A' is Ctrl+Z. A character outside the basic plane is its two halves.
+constexpr char16_t enter = u'\r';
+constexpr char16_t ctrl_z = u'\x1A';
+
+// One line typed and confirmed with Enter, and the verdict on its value.
+struct typed_line {
+  std::u16string keys;
+  bool prime;
+};
+
+enum class ending {
+  end_of_input_key,  // Ctrl+Z and Enter at the start of a line: the notice, status 0
+  console_closed,    // the console goes away under the program
+};
+
+struct console_case {
+  std::string_view name;
+  std::vector<typed_line> lines;
+  // All lines typed at once as soon as the console is there, else each one
+  // once its prompt shows.
+  bool typed_ahead;
+  ending end;
+};
+
+std::u16string repeat(std::u16string_view text, std::size_t times) {
+  std::u16string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// A byte k places before the end of a line counts times 10^k, a multiple of
+// 2^k, so only a line's last 64 bytes show in its value: each long line ends
+// with what it checks. Verdicts on values above 1000 are GNU factor's.
+std::vector<console_case> cases() {
+  const std::u16string euro = u"\u20AC";  // three UTF-8 bytes, the most one unit gives
+  // A read's worth of text but its last unit, which each row chooses.
+  const std::u16string all_but_last_unit = repeat(euro, largest_read - 1);
+  const auto end_key = ending::end_of_input_key;
+  return {
+      {"greeting, then Ctrl+Z and Enter at the start of a line", {}, false, end_key},
+      {"97", {{u"97", true}}, false, end_key},
+      // (196 − 48) · 10 + (133 − 48) = 1565 = 5 · 313
+      {"\u0105", {{u"\u0105", false}}, false, end_key},
+      // ((1 · 10 + 2) · 10 + 26 − 48) · 10 + 3 = 983, a prime
+      {"12, Ctrl+Z, 3", {{{u'1', u'2', ctrl_z, u'3'}, true}}, false, end_key},
+      // U+1F600 is F0 9F 98 80: 204220 = 2² · 5 · 10211
+      {"a character outside the basic plane", {{u"\U0001F600", false}}, false, end_key},
+      // Three reads' worth of digits: 12452437124710337171, a prime
+      {"a line of 3,000 digits, then 97",
+       {{repeat(u"1234567890", 299) + u"1234567827", true}, {u"97", true}},
+       false,
+       end_key},
+      // The half waits for a partner that the next read does not bring:
+      // U+FFFD, then 23 give 13405741939452777907, a prime.
+      {"a lone first half as the last unit of a read",
+       {{all_but_last_unit + u"\xD83D" + u"23", true}, {u"97", true}},
+       false,
+       end_key},
+      // The most bytes one read can bring: U+FFFD for the held-over half,
+      // then a whole read of three-byte characters. 13405741939452585221, a prime.
+      {"a lone first half, then a whole read of three-byte characters",
+       {{all_but_last_unit + u"\xD83D" + repeat(euro, largest_read) + u"37", true}, {u"97", true}},
+       false,
+       end_key},
+      // The halves fall in two reads and still make one character:
+      // F0 9F 98 80, then 31 give 4930210878560668559, a prime.
+      {"a surrogate pair split between two reads",
+       {{all_but_last_unit + u"\U0001F600" + u"31", true}, {u"97", true}},
+       false,
+       end_key},
+      {"lines typed ahead, all at once",
+       {{u"2", true}, {u"4", false}, {u"\u0105", false}, {u"97", true}},
+       true,
+       end_key},
+      {"97, then the console closes", {{u"97", true}}, false, ending::console_closed},
+  };
+}
+
+// ---- The console ------------------------------------------------------------
+
+// The program, started in a console of its own.
+struct child {
+  PROCESS_INFORMATION process{};
+  HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
+  HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
+};
+
+// CREATE_NO_WINDOW gives the program a console with no window: started by
+// wine with no terminal, this driver has none to share, and AllocConsole
+// fails under Wine.
+std::optional<PROCESS_INFORMATION> start(const std::wstring& path) {
+  std::wstring command = L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &process)) {
+    return std::nullopt;
+  }
+  return process;
+}
+
+bool before(ULONGLONG deadline) { return GetTickCount64() < deadline; }
+
+// Joins the program's console. Its console exists only once the program has
+// started up, so the attach is tried again every few milliseconds.
+bool attach(DWORD pid) {
+  FreeConsole();
+  const ULONGLONG deadline = GetTickCount64() + patience_ms;
+  while (!AttachConsole(pid)) {
+    if (!before(deadline)) return false;
+    Sleep(2);
+  }
+  return true;
+}
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+INPUT_RECORD key(char16_t unit, bool down) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+  k.bKeyDown = down;
+  k.wRepeatCount = 1;
+  k.uChar.UnicodeChar = static_cast<wchar_t>(unit);
+  if (unit == enter) {
+    k.wVirtualKeyCode = VK_RETURN;
+  } else if (unit == ctrl_z) {
+    k.wVirtualKeyCode = 'Z';
+    k.dwControlKeyState = LEFT_CTRL_PRESSED;
+  }
+  return r;
+}
+
+// Presses and releases one key per unit.
+bool type(HANDLE input, std::u16string_view keys) {
+  std::vector<INPUT_RECORD> records;
+  for (const char16_t unit : keys) {
+    records.push_back(key(unit, true));
+    records.push_back(key(unit, false));
+  }
+  DWORD written = 0;
+  return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+         written == records.size();
+}
+
+std::string utf8_of(std::wstring_view text) {
+  return to_utf8({reinterpret_cast<const char16_t*>(text.data()), text.size()});
+}
+
+// The screen's rows down to the cursor, in UTF-8, each without the blanks
+// that pad it. The cursor's row is kept up to the cursor, so a prompt keeps
+// the space it ends in.
+std::vector<std::string> screen_rows(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen, &info)) return {};
+  const auto width = static_cast<std::size_t>(info.dwSize.X);
+  const auto rows = static_cast<std::size_t>(info.dwCursorPosition.Y) + 1;
+  std::wstring cells(width * rows, L' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(screen, cells.data(), static_cast<DWORD>(cells.size()), {0, 0},
+                              &read);
+  std::vector<std::string> text;
+  for (std::size_t y = 0; y < rows; ++y) {
+    std::wstring_view row(cells.data() + y * width, width);
+    if (y + 1 == rows) {
+      row = row.substr(0, static_cast<std::size_t>(info.dwCursorPosition.X));
+    } else {
+      row = row.substr(0, row.find_last_not_of(L' ') + 1);
+    }
+    text.push_back(utf8_of(row));
+  }
+  return text;
+}
+
+std::size_t prompts_on(const std::vector<std::string>& rows) {
+  std::size_t count = 0;
+  for (const std::string& row : rows) count += row.starts_with(prompt);
+  return count;
+}
+
+// Polls the screen until it shows the count-th prompt with nothing typed
+// after it yet, or the program has ended.
+bool wait_for_prompt(const child& c, std::size_t count) {
+  const ULONGLONG deadline = GetTickCount64() + patience_ms;
+  while (before(deadline)) {
+    const std::vector<std::string> rows = screen_rows(c.screen);
+    if (prompts_on(rows) >= count && !rows.empty() && rows.back() == prompt) return true;
+    if (WaitForSingleObject(c.process.hProcess, 0) == WAIT_OBJECT_0) return false;
+    Sleep(2);
+  }
+  return false;
+}
+
+std::optional<DWORD> wait_for_exit(const child& c) {
+  if (WaitForSingleObject(c.process.hProcess, static_cast<DWORD>(patience_ms)) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(c.process.hProcess, &status);
+  return status;
+}
+
+// ---- Running a case ---------------------------------------------------------
+
+// The processes whose parent is pid, by executable name.
+std::vector<DWORD> children_named(DWORD pid, std::wstring_view name) {
+  std::vector<DWORD> found;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == pid && _wcsicmp(entry.szExeFile, name.data()) == 0) {
+      found.push_back(entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Closes the program's console from outside, as closing its window does on
+// Windows. Under Wine a console with no window is served by a conhost.exe
+// that the program starts, and ending that process ends the console. Every
+// process still attached to it then ends at once (with status 0 under
+// Wine 8), so this driver leaves it first.
+bool close_console(const child& c) {
+  FreeConsole();
+  bool closed = false;
+  for (const DWORD pid : children_named(c.process.dwProcessId, L"conhost.exe")) {
+    const HANDLE host = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+    if (host == nullptr) continue;
+    closed |= TerminateProcess(host, 1) != 0;
+    CloseHandle(host);
+  }
+  return closed;
+}
+
+// The rows the program itself writes, in order: its greeting, answers and
+// notice. Prompts and the echo of typed text are left out.
+std::vector<std::string> program_lines(const std::vector<std::string>& rows) {
+  std::vector<std::string> lines;
+  for (const std::string& row : rows) {
+    const bool greets =
+        std::find(std::begin(greeting), std::end(greeting), row) != std::end(greeting);
+    if (greets || row.ends_with(answer_end) || row == "INPUT ERROR!") lines.push_back(row);
+  }
+  return lines;
+}
+
+std::vector<std::string> expected_lines(const console_case& c) {
+  std::vector<std::string> lines(std::begin(greeting), std::end(greeting));
+  for (const typed_line& line : c.lines)
+    lines.push_back(answer(fold(to_utf8(line.keys)), line.prime));
+  if (c.end == ending::end_of_input_key) lines.push_back("INPUT ERROR!");
+  return lines;
+}
+
+// The first of the expected lines that the screen does not show in its
+// place, or "nothing more" when it shows more; empty when they agree.
+std::string first_missing(const std::vector<std::string>& shown,
+                          const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i >= shown.size() || shown[i] != expected[i]) return "\"" + expected[i] + "\"";
+  }
+  return shown.size() > expected.size() ? "nothing more" : "";
+}
+
+struct outcome {
+  std::string failure;  // empty when the case passed
+  std::vector<std::string> rows;
+  std::optional<DWORD> status;
+};
+
+outcome failed(std::string why, const child& c) {
+  return {std::move(why), screen_rows(c.screen), {}};
+}
+
+bool type_line(const child& c, const typed_line& line) { return type(c.input, line.keys + enter); }
+
+// Types the case's lines, ends the program as the case says and checks what
+// the screen shows and how the program ended.
+outcome run_steps(child& c, const console_case& cc) {
+  if (!attach(c.process.dwProcessId)) return failed("could not attach to its console", c);
+  c.input = open_console(L"CONIN$");
+  c.screen = open_console(L"CONOUT$");
+  if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
+    return failed("could not enlarge the screen", c);
+  }
+  if (cc.typed_ahead) {
+    for (const typed_line& line : cc.lines) {
+      if (!type_line(c, line)) return failed("could not type", c);
+    }
+  } else {
+    for (std::size_t i = 0; i < cc.lines.size(); ++i) {
+      if (!wait_for_prompt(c, i + 1)) return failed("no prompt " + std::to_string(i + 1), c);
+      if (!type_line(c, cc.lines[i])) return failed("could not type", c);
+    }
+  }
+  if (!wait_for_prompt(c, cc.lines.size() + 1)) return failed("no prompt after the last line", c);
+
+  outcome r;
+  if (cc.end == ending::end_of_input_key) {
+    type(c.input, std::u16string{ctrl_z, enter});
+    r.status = wait_for_exit(c);
+    r.rows = screen_rows(c.screen);
+  } else {
+    r.rows = screen_rows(c.screen);
+    if (!close_console(c)) return failed("found no console host to close", c);
+    r.status = wait_for_exit(c);
+  }
+  if (!r.status) {
+    r.failure = "still running";
+  } else if (cc.end == ending::end_of_input_key && *r.status != 0) {
+    r.failure = "exit status " + std::to_string(*r.status);
+  } else if (const std::string missing = first_missing(program_lines(r.rows), expected_lines(cc));
+             !missing.empty()) {
+    r.failure = "expected " + missing;
+  } else if (prompts_on(r.rows) != cc.lines.size() + 1) {
+    r.failure = std::to_string(prompts_on(r.rows)) + " prompts";
+  }
+  return r;
+}
+
+outcome drive(const std::wstring& program, const console_case& cc) {
+  const std::optional<PROCESS_INFORMATION> process = start(program);
+  if (!process) return {"the program did not start", {}, {}};
+  child c{*process};
+  outcome r = run_steps(c, cc);
+  // A failed case may leave the program waiting for input.
+  if (WaitForSingleObject(c.process.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(c.process.hProcess, 1);
+    WaitForSingleObject(c.process.hProcess, INFINITE);
+  }
+  for (const HANDLE h : {c.input, c.screen}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  CloseHandle(c.process.hThread);
+  CloseHandle(c.process.hProcess);
+  return r;
+}
+
+// Shortens a row of typed text that fills the screen's width, cutting it
+// between two characters.
+std::string shown(const std::string& row) {
+  if (row.size() <= 60) return row;
+  std::size_t cut = 40;
+  while ((static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80) --cut;
+  return row.substr(0, cut) + "…";
+}
+
+// One line per case: what the program wrote after its greeting, or on a
+// failure the last rows of the screen.
+void report(const console_case& cc, const outcome& r) {
+  std::string line = (r.failure.empty() ? "pass  " : "FAIL  ") + std::string(cc.name) + ": ";
+  if (!r.failure.empty()) line += r.failure + "; ";
+  if (r.status) line += "status " + std::to_string(*r.status) + "; ";
+  std::vector<std::string> lines = program_lines(r.rows);
+  if (r.failure.empty()) {
+    for (std::size_t i = std::size(greeting); i < lines.size(); ++i) line += "| " + lines[i] + " ";
+  } else {
+    line += "screen:";
+    const std::size_t from = r.rows.size() > 12 ? r.rows.size() - 12 : 0;
+    for (std::size_t i = from; i < r.rows.size(); ++i) line += "\n    " + shown(r.rows[i]);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr || argc != 2) {
+    std::fprintf(stderr, "usage: console_driver PATH-TO-pierwsza.exe\n");
+    return 2;
+  }
+  const std::wstring program = argv[1];
+  LocalFree(argv);
+  // Each case leaves this driver's console for the program's, and with it
+  // any report written to that console.
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    std::fprintf(stderr, "console_driver: redirect standard output (as ctest does, or | cat)\n");
+    return 2;
+  }
+
+  int passed = 0;
+  int failed_count = 0;
+  for (const console_case& cc : cases()) {
+    const outcome r = drive(program, cc);
+    report(cc, r);
+    (r.failure.empty() ? passed : failed_count) += 1;
+  }
+  std::printf("%d passed, %d failed\n", passed, failed_count);
+  return failed_count == 0 ? 0 : 1;
+}
