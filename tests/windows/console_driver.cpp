@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_text.hpp"
@@ -107,6 +108,23 @@ std::u16string repeat(std::u16string_view text, std::size_t times) {
   return all;
 }
 
+// Lines that bring the most bytes one read can: a first half held over from
+// the read before, U+FFFD for it, then a whole read of three-byte characters.
+// The half sits at each unit around the end of a read, so a read a little
+// longer than its bound meets this too, and each line ends soon after that
+// read, where a byte lost or overwritten still shows in the value.
+// The last 64 bytes of every line, € … € 3 7, give 13405741939452585221, a
+// prime (only they count; see below).
+std::vector<typed_line> widest_reads() {
+  std::vector<typed_line> lines;
+  for (std::size_t at = largest_read - 2; at <= largest_read + 2; ++at) {
+    lines.push_back(
+        {repeat(u"\u20AC", at - 1) + u"\xD83D" + repeat(u"\u20AC", largest_read + 2) + u"37",
+         true});
+  }
+  return lines;
+}
+
 // A byte k places before the end of a line counts times 10^k, a multiple of
 // 2^k, so only a line's last 64 bytes show in its value: each long line ends
 // with what it checks. Verdicts on values above 1000 are GNU factor's.
@@ -135,11 +153,7 @@ std::vector<console_case> cases() {
        {{all_but_last_unit + u"\xD83D" + u"23", true}, {u"97", true}},
        false,
        end_key},
-      // The most bytes one read can bring: U+FFFD for the held-over half,
-      // then a whole read of three-byte characters. 13405741939452585221, a prime.
-      {"a lone first half, then a whole read of three-byte characters",
-       {{all_but_last_unit + u"\xD83D" + repeat(euro, largest_read) + u"37", true}, {u"97", true}},
-       false,
+      {"a lone first half, then a whole read of three-byte characters", widest_reads(), false,
        end_key},
       // The halves fall in two reads and still make one character:
       // F0 9F 98 80, then 31 give 4930210878560668559, a prime.
@@ -339,14 +353,19 @@ std::vector<std::string> expected_lines(const console_case& c) {
   return lines;
 }
 
-// The first of the expected lines that the screen does not show in its
-// place, or "nothing more" when it shows more; empty when they agree.
-std::string first_missing(const std::vector<std::string>& shown,
-                          const std::vector<std::string>& expected) {
+// Where the program's lines on the screen first differ from those
+// expected; empty when they agree.
+std::string first_difference(const std::vector<std::string>& shown,
+                             const std::vector<std::string>& expected) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (i >= shown.size() || shown[i] != expected[i]) return "\"" + expected[i] + "\"";
+    if (i >= shown.size()) return "expected \"" + expected[i] + "\", the screen ends before";
+    if (shown[i] != expected[i]) {
+      return "expected \"" + expected[i] + "\", the screen shows \"" + shown[i] + "\"";
+    }
   }
-  return shown.size() > expected.size() ? "nothing more" : "";
+  if (shown.size() > expected.size())
+    return "the screen shows more: \"" + shown[expected.size()] + "\"";
+  return "";
 }
 
 struct outcome {
@@ -355,8 +374,16 @@ struct outcome {
   std::optional<DWORD> status;
 };
 
+// A case that stopped before its end: the screen so far, and the exit
+// status if the program has already ended.
 outcome failed(std::string why, const child& c) {
-  return {std::move(why), screen_rows(c.screen), {}};
+  outcome r{std::move(why), screen_rows(c.screen), {}};
+  if (WaitForSingleObject(c.process.hProcess, 0) == WAIT_OBJECT_0) {
+    DWORD status = 0;
+    GetExitCodeProcess(c.process.hProcess, &status);
+    r.status = status;
+  }
+  return r;
 }
 
 bool type_line(const child& c, const typed_line& line) { return type(c.input, line.keys + enter); }
@@ -396,9 +423,9 @@ outcome run_steps(child& c, const console_case& cc) {
     r.failure = "still running";
   } else if (cc.end == ending::end_of_input_key && *r.status != 0) {
     r.failure = "exit status " + std::to_string(*r.status);
-  } else if (const std::string missing = first_missing(program_lines(r.rows), expected_lines(cc));
-             !missing.empty()) {
-    r.failure = "expected " + missing;
+  } else if (std::string difference = first_difference(program_lines(r.rows), expected_lines(cc));
+             !difference.empty()) {
+    r.failure = std::move(difference);
   } else if (prompts_on(r.rows) != cc.lines.size() + 1) {
     r.failure = std::to_string(prompts_on(r.rows)) + " prompts";
   }
