@@ -198,7 +198,7 @@ bool before(ULONGLONG deadline) { return GetTickCount64() < deadline; }
 // Joins the program's console. Its console exists only once the program has
 // started up, so the attach is tried again every few milliseconds.
 bool attach(DWORD pid) {
-  FreeConsole();
+  FreeConsole();  // a driver started in a terminal has a console of its own
   const ULONGLONG deadline = GetTickCount64() + patience_ms;
   while (!AttachConsole(pid)) {
     if (!before(deadline)) return false;
@@ -434,7 +434,9 @@ outcome run_steps(child& c, const console_case& cc) {
 
 outcome drive(const std::wstring& program, const console_case& cc) {
   const std::optional<PROCESS_INFORMATION> process = start(program);
-  if (!process) return {"the program did not start", {}, {}};
+  if (!process) {
+    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+  }
   child c{*process};
   outcome r = run_steps(c, cc);
   // A failed case may leave the program waiting for input.
@@ -445,6 +447,8 @@ outcome drive(const std::wstring& program, const console_case& cc) {
   for (const HANDLE h : {c.input, c.screen}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
+  // Leaving the console lets its host end with it, before the next case.
+  FreeConsole();
   CloseHandle(c.process.hThread);
   CloseHandle(c.process.hProcess);
   return r;
