@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/console_text.hpp"
-#include "input/input.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr std::string_view answer_end = " jest liczb\u0105 pierwsz\u0105.";
 
 // The most units one console read of the program takes: a line longer than
 // that reaches it in pieces, and a character may be split between two.
-constexpr std::size_t largest_read = console::max_units_for(sizeof(line_reader::buffer));
+constexpr std::size_t largest_read = console::max_units_for(console::read_size);
 
 // The longest wait for anything the program should show or do. Far above
 // the few milliseconds it takes, so a loaded machine never fails a case.
