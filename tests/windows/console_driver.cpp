@@ -178,18 +178,43 @@ struct child {
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
 };
 
+// A job that ends every program put in it once this driver ends, however it
+// ends: a program left waiting for input would keep Wine's server running,
+// and whatever waits for that server to stop would wait for ever.
+HANDLE job_ending_with_driver() {
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job != nullptr &&
+      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
 // CREATE_NO_WINDOW gives the program a console with no window: started by
 // wine with no terminal, this driver has none to share, and AllocConsole
-// fails under Wine.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& path) {
+// fails under Wine. The program joins the job before it runs, so the
+// console host it starts belongs to the job too.
+std::optional<PROCESS_INFORMATION> start(const std::wstring& path, HANDLE job) {
   std::wstring command = L"\"" + path + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE,
+                      CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
     return std::nullopt;
   }
+  if (!AssignProcessToJobObject(job, process.hProcess)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    SetLastError(error);
+    return std::nullopt;
+  }
+  ResumeThread(process.hThread);
   return process;
 }
 
@@ -432,8 +457,8 @@ outcome run_steps(child& c, const console_case& cc) {
   return r;
 }
 
-outcome drive(const std::wstring& program, const console_case& cc) {
-  const std::optional<PROCESS_INFORMATION> process = start(program);
+outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
+  const std::optional<PROCESS_INFORMATION> process = start(program, job);
   if (!process) {
     return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
   }
@@ -502,8 +527,14 @@ int main() {
 
   int passed = 0;
   int failed_count = 0;
+  const HANDLE job = job_ending_with_driver();
+  if (job == nullptr) {
+    std::fprintf(stderr, "console_driver: no job to hold the programs: error %lu\n",
+                 GetLastError());
+    return 2;
+  }
   for (const console_case& cc : cases()) {
-    const outcome r = drive(program, cc);
+    const outcome r = drive(program, job, cc);
     report(cc, r);
     (r.failure.empty() ? passed : failed_count) += 1;
   }
