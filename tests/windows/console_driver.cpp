@@ -20,6 +20,7 @@
 
 #include "console/console.hpp"
 #include "console/console_text.hpp"
+#include "input/input.hpp"
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr std::string_view greeting[] = {
 };
 constexpr std::string_view prompt = "Twoja liczba: ";
 constexpr std::string_view answer_end = " jest liczb\u0105 pierwsz\u0105.";
+// The notice as its row shows it, without its line end.
+constexpr std::string_view notice = input_error_notice.substr(0, input_error_notice.size() - 1);
 
 // The most units one console read of the program takes: a line longer than
 // that reaches it in pieces, and a character may be split between two.
@@ -365,7 +368,7 @@ std::vector<std::string> program_lines(const std::vector<std::string>& rows) {
   for (const std::string& row : rows) {
     const bool greets =
         std::find(std::begin(greeting), std::end(greeting), row) != std::end(greeting);
-    if (greets || row.ends_with(answer_end) || row == "INPUT ERROR!") lines.push_back(row);
+    if (greets || row.ends_with(answer_end) || row == notice) lines.push_back(row);
   }
   return lines;
 }
@@ -374,7 +377,7 @@ std::vector<std::string> expected_lines(const console_case& c) {
   std::vector<std::string> lines(std::begin(greeting), std::end(greeting));
   for (const typed_line& line : c.lines)
     lines.push_back(answer(fold(to_utf8(line.keys)), line.prime));
-  if (c.end == ending::end_of_input_key) lines.push_back("INPUT ERROR!");
+  if (c.end == ending::end_of_input_key) lines.emplace_back(notice);
   return lines;
 }
 
