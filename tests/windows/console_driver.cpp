@@ -111,28 +111,31 @@ std::u16string repeat(std::u16string_view text, std::size_t times) {
   return all;
 }
 
+// A byte k places before the end of a line counts times 10^k, a multiple of
+// 2^k, so only a line's last 64 bytes show in its value: each long line below
+// ends with what it checks.
+
+// Three UTF-8 bytes, the most that one unit gives.
+constexpr std::u16string_view euro = u"\u20AC";
+
 // Lines that bring the most bytes one read can: a first half held over from
 // the read before, U+FFFD for it, then a whole read of three-byte characters.
 // The half sits at each unit around the end of a read, so a read a little
 // longer than its bound meets this too, and each line ends soon after that
 // read, where a byte lost or overwritten still shows in the value.
 // The last 64 bytes of every line, € … € 3 7, give 13405741939452585221, a
-// prime (only they count; see below).
+// prime.
 std::vector<typed_line> widest_reads() {
   std::vector<typed_line> lines;
   for (std::size_t at = largest_read - 2; at <= largest_read + 2; ++at) {
     lines.push_back(
-        {repeat(u"\u20AC", at - 1) + u"\xD83D" + repeat(u"\u20AC", largest_read + 2) + u"37",
-         true});
+        {repeat(euro, at - 1) + u"\xD83D" + repeat(euro, largest_read + 2) + u"37", true});
   }
   return lines;
 }
 
-// A byte k places before the end of a line counts times 10^k, a multiple of
-// 2^k, so only a line's last 64 bytes show in its value: each long line ends
-// with what it checks. Verdicts on values above 1000 are GNU factor's.
+// The table of cases. Verdicts on values above 1000 are GNU factor's.
 std::vector<console_case> cases() {
-  const std::u16string euro = u"\u20AC";  // three UTF-8 bytes, the most one unit gives
   // A read's worth of text but its last unit, which each row chooses.
   const std::u16string all_but_last_unit = repeat(euro, largest_read - 1);
   const auto end_key = ending::end_of_input_key;
@@ -145,7 +148,7 @@ std::vector<console_case> cases() {
       {"12, Ctrl+Z, 3", {{{u'1', u'2', ctrl_z, u'3'}, true}}, false, end_key},
       // U+1F600 is F0 9F 98 80: 204220 = 2² · 5 · 10211
       {"a character outside the basic plane", {{u"\U0001F600", false}}, false, end_key},
-      // Three reads' worth of digits: 12452437124710337171, a prime
+      // Digits enough for three console reads: 12452437124710337171, a prime
       {"a line of 3,000 digits, then 97",
        {{repeat(u"1234567890", 299) + u"1234567827", true}, {u"97", true}},
        false,
