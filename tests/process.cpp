@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -216,16 +215,6 @@ bool wait_for(terminal& t, std::string_view text, std::size_t from) {
   while (visible(t.screen).find(text, from) == std::string::npos) {
     if (t.master < 0 || std::chrono::steady_clock::now() >= deadline) return false;
     read_screen(t, 100);
-  }
-  return true;
-}
-
-bool wait_for_raw_mode(const terminal& t) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  termios mode{};
-  while (::tcgetattr(t.master, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }

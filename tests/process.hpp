@@ -67,11 +67,6 @@ std::string visible(std::string_view screen);
 // position `from`, for at most 30 seconds; false when it never appeared.
 bool wait_for(terminal& t, std::string_view text, std::size_t from = 0);
 
-// Waits, at most 30 seconds, until the terminal is in raw mode; false when
-// it never was. Wine's console switches to raw mode only when the program
-// starts to read, and an Enter typed before that reaches it as a line feed.
-bool wait_for_raw_mode(const terminal& t);
-
 // Sends keys to the terminal as if typed.
 void type(terminal& t, std::string_view keys);
 
