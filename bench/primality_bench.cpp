@@ -1,7 +1,8 @@
 // Time of one verdict of is_prime on the inputs that matter: the largest
-// prime below 2^64 (the slowest case: every base runs to the end), a 32-bit
-// prime, and random 64-bit values; beside FLINT's n_is_prime on the same
-// values when FLINT is installed.
+// prime below 2^64 and below 2^32 (the slowest cases of their size), random
+// 64-bit primes, random 64-bit values, and odd composites that trial division
+// cannot turn away; beside FLINT's n_is_prime on the same values when FLINT
+// is installed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,6 +26,40 @@ using verdict = bool (*)(std::uint64_t);
 bool flint_is_prime(std::uint64_t n) { return n_is_prime(n) != 0; }
 #endif
 
+// Whether some prime below the trial-division bound divides n.
+bool has_factor_below_trial_bound(std::uint64_t n) {
+  for (std::uint64_t p = 2; p < trial_division_bound; ++p) {
+    if (n % p == 0) return true;
+  }
+  return false;
+}
+
+enum class value_set { random, random_odd, random_primes, hard_composites };
+
+// 4096 seeded values of the set, the same in every run.
+std::vector<std::uint64_t> make_values(value_set set) {
+  std::mt19937_64 gen(20261215);
+  std::vector<std::uint64_t> values;
+  while (values.size() < 4096) {
+    const std::uint64_t n = gen();
+    const bool wanted = [&] {
+      switch (set) {
+        case value_set::random:
+          return true;
+        case value_set::random_odd:
+          return n % 2 == 1;
+        case value_set::random_primes:
+          return is_prime(n);
+        case value_set::hard_composites:
+          return !has_factor_below_trial_bound(n) && !is_prime(n);
+      }
+      return false;
+    }();
+    if (wanted) values.push_back(n);
+  }
+  return values;
+}
+
 void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(n);
@@ -32,11 +67,9 @@ void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
   }
 }
 
-// Cycles through a fixed set of seeded values, so every run measures the same work.
-void bm_random_values(benchmark::State& state, verdict test, bool odd) {
-  std::mt19937_64 gen(20261215);
-  std::vector<std::uint64_t> values(4096);
-  for (auto& v : values) v = odd ? gen() | 1 : gen();
+// Cycles through the set, so every run measures the same work.
+void bm_values(benchmark::State& state, verdict test, value_set set) {
+  const std::vector<std::uint64_t> values = make_values(set);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(test(values[i]));
@@ -44,13 +77,16 @@ void bm_random_values(benchmark::State& state, verdict test, bool odd) {
   }
 }
 
-#define PIERWSZA_VERDICT_BENCHMARKS(name, test)                           \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_64, test,  \
-                    largest_prime_below_2_64);                            \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_32, test,  \
-                    largest_prime_below_2_32);                            \
-  BENCHMARK_CAPTURE(bm_random_values, name##_random_64_bit, test, false); \
-  BENCHMARK_CAPTURE(bm_random_values, name##_random_odd_64_bit, test, true)
+#define PIERWSZA_VERDICT_BENCHMARKS(name, test)                                              \
+  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_64, test,                     \
+                    largest_prime_below_2_64);                                               \
+  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_32, test,                     \
+                    largest_prime_below_2_32);                                               \
+  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit_primes, test, value_set::random_primes); \
+  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit, test, value_set::random);               \
+  BENCHMARK_CAPTURE(bm_values, name##_random_odd_64_bit, test, value_set::random_odd);       \
+  BENCHMARK_CAPTURE(bm_values, name##_odd_composites_without_small_factors, test,            \
+                    value_set::hard_composites)
 
 PIERWSZA_VERDICT_BENCHMARKS(is_prime, is_prime);
 #ifdef PIERWSZA_HAVE_FLINT

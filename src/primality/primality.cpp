@@ -29,11 +29,9 @@ struct odd_divisor {
   std::uint64_t limit;    // ⌊(2^64−1)/p⌋
 };
 
-// Trial division by the odd primes below this bound settles every n below
-// its square and turns away most composites before the costlier test.
 // Measured on random 64-bit n, bounds from 300 to 2000 cost the same; this
 // one gives 168 odd primes, a whole number of groups.
-constexpr std::uint64_t trial_bound = 1010;
+constexpr std::uint64_t trial_bound = trial_division_bound;
 
 // Divisors are tried a group at a time, with one branch per group: which
 // divisor ends the search is unpredictable, so fewer branches mean fewer
