@@ -1,12 +1,13 @@
-// The primality test: trial division by the small primes, then a
-// deterministic strong-probable-prime (Miller-Rabin) test over a base set
-// proven for every n below 2^64, in Montgomery arithmetic: base 2 alone,
-// then the others together.
+// The primality test: trial division by the small primes, then the
+// Baillie–PSW test (a strong test to base 2 and a strong Lucas test), which
+// no composite below 2^64 passes, in Montgomery arithmetic with the two
+// chains of products run side by side.
 #include "primality/primality.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -78,7 +79,7 @@ bool has_small_odd_divisor(std::uint64_t n) {
 }
 
 // Arithmetic modulo an odd n in Montgomery form; let R = 2^64, and let x
-// stand for x·R mod n.
+// stand for x·R mod n. Every value is kept below n.
 struct montgomery {
   std::uint64_t n;
   std::uint64_t inverse;  // n⁻¹ mod R
@@ -106,90 +107,209 @@ std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= m.n - b ? a - (m.n - b) : a + b;
 }
 
-// The exponents of the strong test: n − 1 = d·2^s with d odd.
+// a − b mod n; needs a, b < n. In either form.
+std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= b ? a - b : a - b + m.n;
+}
+
+// −a mod n; needs a < n. In either form.
+std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
+
+// a/2 mod n; needs a < n. In either form: an odd a becomes (a + n)/2,
+// computed without overflowing.
+std::uint64_t halve(const montgomery& m, std::uint64_t a) {
+  return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
+}
+
+// a/c mod n; needs a < n, c odd and prime to n. In either form. Of a, a + n,
+// …, a + (c − 1)·n exactly one is a multiple of c, and its quotient, below n,
+// is that multiple times c⁻¹ mod 2^64, even when the multiple overflows.
+std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t c) {
+  const std::uint64_t a_mod_c = a % c;
+  const std::uint64_t n_mod_c = m.n % c;
+  std::uint64_t j = 0;
+  while ((a_mod_c + j * n_mod_c) % c != 0) ++j;
+  return (a + j * m.n) * inverse_mod_2_64(c);
+}
+
+// a/c mod n; needs a < n, c ≠ 0 and prime to n. In either form.
+std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c) {
+  std::uint64_t magnitude =
+      c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+  for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
+  a = divide_by_odd(m, a, magnitude);
+  return c < 0 ? negate(m, a) : a;
+}
+
+// a when bit is 1, b when it is 0. Written for a conditional move: the bits
+// of the exponents are unpredictable, so a branch on them would be
+// mispredicted half the time, and masks would lengthen the chains.
+std::uint64_t select(std::uint64_t bit, std::uint64_t a, std::uint64_t b) {
+  return bit != 0 ? a : b;
+}
+
+// The exponents of a strong test: n ∓ 1 = d·2^s with d odd.
 struct exponent {
   std::uint64_t d;
   int s;
 };
 
-// The last step of the strong test: given x = a^d, whether x = 1 or
+exponent split_powers_of_2(std::uint64_t x) {
+  const int s = std::countr_zero(x);
+  return {x >> s, s};
+}
+
+// The strong test to base 2 under way: x = 2^k (in Montgomery form), where k
+// is the part of d above bit `shift`.
+struct base_2_chain {
+  std::uint64_t x;
+  std::uint64_t d;
+  int shift;
+};
+
+// The chain started from the top six bits of d: their exponent is below 64,
+// so x = 2^top·R mod n comes from one division.
+base_2_chain start_base_2_chain(const montgomery& m, std::uint64_t d) {
+  const int shift = std::max(static_cast<int>(std::bit_width(d)) - 6, 0);
+  return {static_cast<std::uint64_t>((uint128{1} << (64 + (d >> shift))) % m.n), d, shift};
+}
+
+// Takes in the next bit of d: square, and where the bit is set, double,
+// which costs an addition instead of a multiplication.
+base_2_chain step(const montgomery& m, base_2_chain c) {
+  --c.shift;
+  const std::uint64_t x = mul(m, c.x, c.x);
+  c.x = select((c.d >> c.shift) & 1, add(m, x, x), x);
+  return c;
+}
+
+// The end of the strong test, given x = 2^d: whether x = 1 or
 // x^(2^r) = −1 for some r < s.
-bool ends_strong_test(const montgomery& m, std::uint64_t x, exponent e) {
+bool ends_strong_test(const montgomery& m, std::uint64_t x, int s) {
   const std::uint64_t minus_one = m.n - m.one;
   if (x == m.one) return true;
   for (int r = 0; x != minus_one; x = mul(m, x, x)) {
-    if (++r == e.s) return false;
+    if (++r == s) return false;
   }
   return true;
 }
 
-// Whether n is a strong probable prime to base 2. It turns away nearly every
-// composite that trial division lets through, at the cost of one chain of
-// squarings, so it runs alone first.
-bool is_strong_probable_prime_to_2(const montgomery& m, exponent e) {
-  // x = 2^d, from the top bit of d down: square, and where the bit is set,
-  // double, which costs an addition instead of a multiplication. The top
-  // six bits give an exponent below 64, so x starts as 2^top·R mod n from
-  // one division.
-  int shift = std::max(static_cast<int>(std::bit_width(e.d)) - 6, 0);
-  auto x = static_cast<std::uint64_t>((uint128{1} << (64 + (e.d >> shift))) % m.n);
-  while (shift > 0) {
-    --shift;
-    x = mul(m, x, x);
-    const std::uint64_t doubled = add(m, x, x);
-    x = (e.d >> shift) & 1 ? doubled : x;  // a select: the bits are unpredictable
-  }
-  return ends_strong_test(m, x, e);
-}
-
-// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to
-// the bases 2, 325, 9375, 28178, 450775, 9780504 and 1795265022, checked
-// against Feitsma and Galway's list of every base-2 strong pseudoprime below
-// 2^64. These are the six after 2.
-constexpr std::array<std::uint64_t, 6> bases_after_2 = {325,    9375,    28178,
-                                                        450775, 9780504, 1795265022};
-
-// Whether n is a strong probable prime to each of those bases that is not a
-// multiple of n.
-bool is_strong_probable_prime_to_bases_after_2(const montgomery& m, exponent e) {
-  constexpr auto& bases = bases_after_2;
-  const auto r2 = static_cast<std::uint64_t>((uint128{m.one} << 64) % m.n);  // R² mod n
-  std::array<std::uint64_t, bases.size()> a{};
-  for (std::size_t i = 0; i < bases.size(); ++i) {
-    a[i] = mul(m, bases[i] < m.n ? bases[i] : bases[i] % m.n, r2);
-  }
-  // x = a^d for all bases at once, four bits of d at a time (x ← x^16·a^digit)
-  // from a table of a^0 … a^15. The bases' chains of multiplications are
-  // independent, so the processor overlaps them.
-  std::array<std::array<std::uint64_t, bases.size()>, 16> powers;  // powers[j][i] = a[i]^j
-  powers[0].fill(m.one);
-  for (std::size_t j = 1; j < powers.size(); ++j) {
-    for (std::size_t i = 0; i < a.size(); ++i) powers[j][i] = mul(m, powers[j - 1][i], a[i]);
-  }
-  // The lowest bit of the top digit of d.
-  int shift = static_cast<int>(std::bit_width(e.d) - 1) / 4 * 4;
-  std::array<std::uint64_t, bases.size()> x = powers[(e.d >> shift) & 15];
-  while (shift > 0) {
-    shift -= 4;
-    for (int k = 0; k < 4; ++k) {
-      for (auto& v : x) v = mul(m, v, v);
+// (a/m) for odd m ≥ 3 and any a: the Jacobi symbol, by quadratic
+// reciprocity.
+constexpr int jacobi(std::uint64_t a, std::uint64_t m) {
+  int sign = 1;
+  for (a %= m; a != 0; a %= m) {
+    for (; a % 2 == 0; a /= 2) {
+      if (m % 8 == 3 || m % 8 == 5) sign = -sign;  // (2/m) = −1 exactly then
     }
-    const auto& factor = powers[(e.d >> shift) & 15];
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = mul(m, x[i], factor[i]);
+    std::swap(a, m);
+    if (a % 4 == 3 && m % 4 == 3) sign = -sign;
   }
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    // A multiple of n says nothing about n.
-    if (a[i] != 0 && !ends_strong_test(m, x[i], e)) return false;
-  }
-  return true;
+  return m == 1 ? sign : 0;
 }
 
-// Needs n odd and above 1.
-bool is_strong_probable_prime(std::uint64_t n) {
+// Whether n = k² for some k.
+bool is_square(std::uint64_t n) {
+  // When n = k², the square root of n rounded to a double is within 2^−21
+  // of k, so rounding it to the nearest integer gives k, below 2^32.
+  const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)) + 0.5);
+  const std::uint64_t k = std::min<std::uint64_t>(root, 0xFFFFFFFF);
+  return k * k == n;
+}
+
+// Selfridge's parameter D for the strong Lucas test (method A of Baillie and
+// Wagstaff, Math. Comp. 35 (1980)): the first of 5, −7, 9, −11, 13, … with
+// Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
+// one shares a factor with n. Needs n odd and above every |D| tried.
+std::int64_t selfridge_d(std::uint64_t n) {
+  for (std::uint64_t magnitude = 5;; magnitude += 2) {
+    // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
+    const int symbol = jacobi(n % magnitude, magnitude);
+    if (symbol == 0) return 0;
+    if (symbol < 0) {
+      const auto d = static_cast<std::int64_t>(magnitude);
+      return magnitude % 4 == 1 ? d : -d;
+    }
+    // A square has (D/n) = 1 for every D prime to it: the search would not
+    // end. Most n have found their D by now.
+    if (magnitude == 13 && is_square(n)) return 0;
+  }
+}
+
+// The strong Lucas test with P = 1 and Q = (1 − D)/4 asks of U and V, the
+// Lucas sequences of (P, Q), and n + 1 = d·2^s with d odd, whether U_d ≡ 0 or
+// V_(d·2^r) ≡ 0 for some r < s. It is run on V', the V sequence of
+// (P' = P²/Q − 2, 1), as V_2k = Q^k·V'_k (both are α^2k + β^2k): then no
+// power of Q is kept. With h = (d − 1)/2, and as V_(k+1) = P·V_k − Q·V_(k−1)
+// and D·U_d = 2·V_(d+1) − P·V_d:
+//   U_d ≡ 0 exactly when V'_h ≡ V'_(h+1),
+//   V_d ≡ 0 exactly when V'_h + V'_(h+1) ≡ 0,
+//   V_(d·2^r) ≡ 0 for r ≥ 1 exactly when V'_(d·2^(r−1)) ≡ 0,
+// since Q, D and 2 are prime to n.
+//
+// The test under way: v = V'_k and w = V'_(k+1) (in Montgomery form), where
+// k is the part of h above bit `shift`.
+struct lucas_chain {
+  std::uint64_t v;
+  std::uint64_t w;
+  std::uint64_t p;  // P'
+  std::uint64_t two;
+  std::uint64_t h;
+  int shift;
+};
+
+// The chain at k = 0: V'_0 = 2, V'_1 = P'. Needs Q prime to n.
+lucas_chain start_lucas_chain(const montgomery& m, std::int64_t q, std::uint64_t h) {
+  const std::uint64_t two = add(m, m.one, m.one);
+  const std::uint64_t p = sub(m, divide(m, m.one, q), two);  // P² / Q − 2, with P = 1
+  return {two, p, p, two, h, static_cast<int>(std::bit_width(h))};
+}
+
+// Takes in the next bit of h, from (V'_k, V'_(k+1)) to (V'_2k, V'_(2k+1)) or
+// (V'_(2k+1), V'_(2k+2)), by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
+lucas_chain step(const montgomery& m, lucas_chain c) {
+  --c.shift;
+  const std::uint64_t bit = (c.h >> c.shift) & 1;
+  const std::uint64_t odd = sub(m, mul(m, c.v, c.w), c.p);
+  const std::uint64_t root = select(bit, c.w, c.v);
+  const std::uint64_t even = sub(m, mul(m, root, root), c.two);
+  c.v = select(bit, odd, even);
+  c.w = select(bit, even, odd);
+  return c;
+}
+
+// The end of the strong Lucas test, given V'_h and V'_(h+1).
+bool ends_lucas_test(const montgomery& m, const lucas_chain& c, int s) {
+  if (c.v == c.w || add(m, c.v, c.w) == 0) return true;  // U_d ≡ 0 or V_d ≡ 0
+  std::uint64_t x = sub(m, mul(m, c.v, c.w), c.p);       // V'_d
+  for (int r = 1; r < s; ++r, x = sub(m, mul(m, x, x), c.two)) {
+    if (x == 0) return true;
+  }
+  return false;
+}
+
+// Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
+// Lucas probable prime with Selfridge's parameters. No composite below 2^64
+// is both (Baillie, Fiori and Wagstaff, Math. Comp. 90 (2021), checked
+// against Feitsma and Galway's list of every base-2 strong pseudoprime below
+// 2^64). Needs n odd, below 2^64 − 1 and with no prime factor below the
+// trial bound, so that every D and Q met is prime to n.
+bool is_baillie_psw_probable_prime(std::uint64_t n) {
+  const std::int64_t d = selfridge_d(n);
+  if (d == 0) return false;
   const montgomery m = make_montgomery(n);
-  const int s = std::countr_zero(n - 1);
-  const exponent e{(n - 1) >> s, s};
-  return is_strong_probable_prime_to_2(m, e) && is_strong_probable_prime_to_bases_after_2(m, e);
+  const exponent e2 = split_powers_of_2(n - 1);
+  const exponent el = split_powers_of_2(n + 1);
+  base_2_chain two = start_base_2_chain(m, e2.d);
+  lucas_chain lucas = start_lucas_chain(m, (1 - d) / 4, el.d / 2);
+  // The chains are independent, so the processor runs them side by side:
+  // the second costs little more than its products. Each joins when the
+  // bits left of its exponent are as many as the bits to go.
+  for (int shift = std::max(two.shift, lucas.shift); shift > 0; --shift) {
+    if (two.shift == shift) two = step(m, two);
+    if (lucas.shift == shift) lucas = step(m, lucas);
+  }
+  return ends_strong_test(m, two.x, e2.s) && ends_lucas_test(m, lucas, el.s);
 }
 
 }  // namespace
@@ -198,5 +318,5 @@ bool is_prime(std::uint64_t n) {
   if (n < trial_bound) return is_small_prime[n];
   if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
   if (n < trial_bound * trial_bound) return true;
-  return is_strong_probable_prime(n);
+  return is_baillie_psw_probable_prime(n);
 }
