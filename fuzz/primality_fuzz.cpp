@@ -1,27 +1,55 @@
 // is_prime against trial division up to √n where that is cheap (n below
-// 2^32), and against structure everywhere: a product of two factors above 1
-// is composite, however it was built; such products include squares,
-// semiprimes near 2^64 and Carmichael-like (6k+1)(12k+1)(18k+1).
+// 2^32), against a plain strong test over a proven base set on any 64-bit n,
+// and against structure everywhere: a product of two factors above 1 is
+// composite, however it was built; such products include squares, semiprimes
+// near 2^64, forms rich in base-2 strong and Lucas pseudoprimes, and
+// Carmichael-like (6k+1)(12k+1)(18k+1). The strong Lucas test alone must
+// pass every prime.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "primality/primality.hpp"
+#include "trial_division.hpp"
 
 namespace {
+
+__extension__ using uint128 = unsigned __int128;
 
 void check(bool condition) {
   if (!condition) std::abort();
 }
 
-bool is_prime_by_trial_division(std::uint64_t n) {
-  if (n < 2) return false;
-  for (std::uint64_t i = 2; i <= n / i; ++i) {
-    if (n % i == 0) return false;
+// Whether odd n > 2 is a strong probable prime to base a, by plain
+// remainders: slow, and sharing no code with the test under check.
+bool is_strong_probable_prime(std::uint64_t n, std::uint64_t a) {
+  if (a % n == 0) return true;
+  std::uint64_t d = n - 1;
+  int s = 0;
+  for (; d % 2 == 0; d /= 2) ++s;
+  std::uint64_t x = 1;
+  for (std::uint64_t b = a % n, e = d; e != 0;
+       e /= 2, b = static_cast<std::uint64_t>(uint128{b} * b % n)) {
+    if (e % 2 == 1) x = static_cast<std::uint64_t>(uint128{x} * b % n);
   }
-  return true;
+  if (x == 1) return true;
+  for (int r = 0; r < s; ++r, x = static_cast<std::uint64_t>(uint128{x} * x % n)) {
+    if (x == n - 1) return true;
+  }
+  return false;
+}
+
+// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to
+// all of these bases, checked against Feitsma and Galway's list of base-2
+// strong pseudoprimes below 2^64.
+bool is_prime_by_seven_bases(std::uint64_t n) {
+  if (n < 2 || n % 2 == 0) return n == 2;
+  constexpr std::array<std::uint64_t, 7> bases = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
+  return std::all_of(bases.begin(), bases.end(),
+                     [n](std::uint64_t a) { return is_strong_probable_prime(n, a); });
 }
 
 // The smallest prime at or above n; n below the largest 32-bit prime.
@@ -42,23 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(words, data, std::min(size, sizeof words));
 
   const std::uint64_t small = words[0];
-  check(is_prime(small) == is_prime_by_trial_division(small));
+  const bool small_is_prime = is_prime_by_trial_division(small);
+  check(is_prime(small) == small_is_prime);
+  if (small > trial_division_bound && small % 2 == 1 && small_is_prime) {
+    check(is_strong_lucas_probable_prime(small));
+  }
 
   const std::uint64_t p = next_prime(words[1] % 4294967291u);
   const std::uint64_t q = next_prime(words[2] % 4294967291u);
   check(is_prime(p) && is_prime(q));
   check_composite(p, q);
   check_composite(p, p);
-  check_composite(p, 2 * p - 1);  // a form rich in strong pseudoprimes to base 2
-
   const std::uint64_t k = words[3] % 100'000;
+  check_composite(p, (k % 8 + 2) * (p - 1) + 1);  // p(2p − 1) …: base-2 strong pseudoprimes
+  check_composite(p, (k % 8 + 1) * (p + 1) - 1);  // p(p + 2) …: strong Lucas pseudoprimes
   check_composite((6 * k + 1) * (12 * k + 1), 18 * k + 1);
 
-  std::uint64_t a = 0, b = 0;
   if (size >= 24) {
+    std::uint64_t a = 0, b = 0;
     std::memcpy(&a, data + 8, sizeof a);
     std::memcpy(&b, data + 16, sizeof b);
     check_composite(a % (std::uint64_t{1} << 32), b);
+    check(is_prime(a) == is_prime_by_seven_bases(a));
+    check(is_prime(b | 1) == is_prime_by_seven_bases(b | 1));
   }
   return 0;
 }

@@ -7,16 +7,9 @@
 #include <random>
 #include <vector>
 
-namespace {
+#include "trial_division.hpp"
 
-// The plain definition: no divisor from 2 up to √n.
-bool is_prime_by_trial_division(std::uint64_t n) {
-  if (n < 2) return false;
-  for (std::uint64_t i = 2; i <= n / i; ++i) {
-    if (n % i == 0) return false;
-  }
-  return true;
-}
+namespace {
 
 struct verdict_case {
   std::uint64_t n;
@@ -39,12 +32,17 @@ TEST(is_prime, known_verdicts) {
       {1026169, false},  // 1013²: the first square the trial division cannot see
       {1032247, false},  // 1013 · 1019
       {1026197, true},
+      {1020099, false},  // 1010² − 1 = 3 · 337 · 1009: the last n trial division decides alone
+      {1020101, true},   // the first prime that the strong tests decide
+      {1038361, false},  // 1019²
       {1ull << 63, false},
       {UINT64_MAX, false},  // 3 · 5 · 17 · 257 · 641 · 65537 · 6700417
       {4294967291u, true},  // the largest primes below 2^32
       {4294967279u, true},
       {4294967295u, false},           // 2^32 − 1
       {4294967297u, false},           // 2^32 + 1 = 641 · 6700417
+      {4293001441u, false},           // 65521², below 2^32
+      {4295098369u, false},           // 65537², above 2^32
       {18446744073709551557u, true},  // the three largest primes below 2^64
       {18446744073709551533u, true},
       {18446744073709551521u, true},
@@ -56,6 +54,8 @@ TEST(is_prime, known_verdicts) {
       {18446744030759878681u, false},  // 4294967291²
       {18446743979220271189u, false},  // 4294967279 · 4294967291
       {18446743721522234449u, false},  // 4294967279 · 4294967231
+      {18446743927680663841u, false},  // 4294967279²
+      {18446743515363807361u, false},  // 4294967231²
   };
   for (const auto& c : cases) EXPECT_EQ(is_prime(c.n), c.is) << c.n;
 }
@@ -76,8 +76,16 @@ TEST(is_prime, pseudoprimes_are_composite) {
       3474749660383,          // bases 2 … 13
       341550071728321,        // bases 2 … 17
       3825123056546413051,    // 149491 · 747451 · 34233211: bases 2 … 37
+      4187360341,             // 45757 · 91513: base 2, the p(2p − 1) closest below 2^32
+      4409872741,             // 46957 · 93913: base 2, closest above 2^32
+      4218900001,             // 37501 · 112501: base 2, p(3p − 2) below 2^32
+      4298473121,             // 37853 · 113557: base 2, p(3p − 2) above 2^32
+      4232966251,             // 32531 · 130121: base 2, p(4p − 3) below 2^32
+      4297753027,             // 32779 · 131113: base 2, p(4p − 3) above 2^32
       18446743208455367653u,  // 3037000429 · 6074000857: base 2, near 2^64
       18446725861112997001u,  // 3036999001 · 6073998001: base 2, near 2^64
+      18446742409737710881u,  // 2479700413 · 7439101237: base 2, near 2^64
+      18446735047836883147u,  // 2147483123 · 8589932489: base 2, near 2^64
       561,
       1105,
       1729,
@@ -91,6 +99,24 @@ TEST(is_prime, pseudoprimes_are_composite) {
       9746347772161,  // Carmichael
   };
   for (const std::uint64_t n : composites) EXPECT_FALSE(is_prime(n)) << n;
+}
+
+// The strong Lucas test alone lets through exactly the composites listed by
+// Baillie and Wagstaff (Math. Comp. 35 (1980)) below 100,000, and every
+// prime.
+TEST(is_prime, strong_lucas_test_lets_through_the_known_pseudoprimes_only) {
+  const std::vector<std::uint64_t> pseudoprimes = {5459,  5777,  10877, 16109, 18971, 22499,
+                                                   24569, 25199, 40309, 58519, 75077, 97439};
+  std::vector<std::uint64_t> let_through;
+  for (std::uint64_t n = trial_division_bound + 1; n < 100'000; n += 2) {
+    const bool passes = is_strong_lucas_probable_prime(n);
+    if (is_prime_by_trial_division(n)) {
+      ASSERT_TRUE(passes) << n;
+    } else if (passes) {
+      let_through.push_back(n);
+    }
+  }
+  EXPECT_EQ(let_through, pseudoprimes);
 }
 
 // Past 1010², where trial division alone stops deciding.

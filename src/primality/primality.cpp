@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 
 namespace {
 
@@ -319,4 +320,16 @@ bool is_prime(std::uint64_t n) {
   if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
   if (n < trial_bound * trial_bound) return true;
   return is_baillie_psw_probable_prime(n);
+}
+
+bool is_strong_lucas_probable_prime(std::uint64_t n) {
+  const std::int64_t d = selfridge_d(n);
+  const std::int64_t q = (1 - d) / 4;
+  // Past trial division Q is prime to n; here it need not be.
+  if (d == 0 || std::gcd(n, static_cast<std::uint64_t>(q < 0 ? -q : q)) != 1) return false;
+  const montgomery m = make_montgomery(n);
+  const exponent e = split_powers_of_2(n + 1);
+  lucas_chain lucas = start_lucas_chain(m, q, e.d / 2);
+  while (lucas.shift > 0) lucas = step(m, lucas);
+  return ends_lucas_test(m, lucas, e.s);
 }
