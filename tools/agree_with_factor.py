@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Compares is_prime with GNU factor on 1,000,000 or more seeded values.
+
+For every bit length from 1 to 64 it takes random values of that length,
+and as many odd ones with no prime factor below 1010 (the primes and the
+hard composites that reach the strong tests), and fails on any disagreement.
+Not part of the test suite: it takes a minute or two. Run from the
+repository, with a C++ compiler and coreutils: tools/agree_with_factor.py
+"""
+
+import argparse
+import math
+import random
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+TOP = Path(__file__).resolve().parent.parent
+SMALL_PRIMES_PRODUCT = math.prod(p for p in range(2, 1010) if all(p % d for d in range(2, p)))
+
+
+def values(per_bit_length, seed):
+    gen = random.Random(seed)
+    out = [0]
+    for bits in range(1, 65):
+        low, high = 1 << (bits - 1), (1 << bits) - 1
+        if high - low < 2 * per_bit_length:
+            out.extend(range(low, high + 1))
+            continue
+        out.extend(gen.randint(low, high) for _ in range(per_bit_length))
+        hard = 0
+        while hard < per_bit_length:
+            n = gen.randint(low, high) | 1
+            if math.gcd(n, SMALL_PRIMES_PRODUCT) == 1:
+                out.append(n)
+                hard += 1
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--per-bit-length", type=int, default=10000)
+    parser.add_argument("--seed", type=int, default=20261215)
+    args = parser.parse_args()
+    numbers = values(args.per_bit_length, args.seed)
+    text = "".join(f"{n}\n" for n in numbers)
+    with tempfile.TemporaryDirectory() as folder:
+        tool = Path(folder) / "print_verdicts"
+        subprocess.run(["c++", "-O2", "-std=c++20", f"-I{TOP / 'src'}",
+                        str(TOP / "tools/print_verdicts.cpp"),
+                        str(TOP / "src/primality/primality.cpp"), "-o", str(tool)], check=True)
+        ours = subprocess.run([str(tool)], input=text, capture_output=True, text=True,
+                              check=True).stdout.splitlines()
+    factored = subprocess.run(["factor"], input=text, capture_output=True, text=True,
+                              check=True).stdout.splitlines()
+    disagreements = 0
+    primes = 0
+    for n, verdict, factors in zip(numbers, ours, factored):
+        by_factor = factors.split() == [f"{n}:", str(n)] and n >= 2
+        primes += by_factor
+        if verdict != f"{n} {int(by_factor)}" and disagreements < 10:
+            print(f"disagreement: {verdict} / factor: {factors}")
+        disagreements += verdict != f"{n} {int(by_factor)}"
+    if len(ours) != len(numbers) or len(factored) != len(numbers):
+        sys.exit("a tool answered a different number of values")
+    print(f"{len(numbers)} values ({primes} prime by factor), {disagreements} disagreements")
+    sys.exit(1 if disagreements else 0)
+
+
+if __name__ == "__main__":
+    main()
