@@ -160,28 +160,18 @@ exponent split_powers_of_2(std::uint64_t x) {
   return {x >> s, s};
 }
 
-// The strong test to base 2 under way: x = 2^k (in Montgomery form), where k
-// is the part of d above bit `shift`.
-struct base_2_chain {
-  std::uint64_t x;
-  std::uint64_t d;
-  int shift;
-};
-
-// The chain started from the top six bits of d: their exponent is below 64,
-// so x = 2^top·R mod n comes from one division.
-base_2_chain start_base_2_chain(const montgomery& m, std::uint64_t d) {
-  const int shift = std::max(static_cast<int>(std::bit_width(d)) - 6, 0);
-  return {static_cast<std::uint64_t>((uint128{1} << (64 + (d >> shift))) % m.n), d, shift};
+// 2^top·R mod n for the top six bits of d, and how many bits of d lie below
+// them: the exponent is below 64, so this costs one division.
+std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int& bits_left) {
+  bits_left = std::max(static_cast<int>(std::bit_width(d)) - 6, 0);
+  return static_cast<std::uint64_t>((uint128{1} << (64 + (d >> bits_left))) % m.n);
 }
 
-// Takes in the next bit of d: square, and where the bit is set, double,
-// which costs an addition instead of a multiplication.
-base_2_chain step(const montgomery& m, base_2_chain c) {
-  --c.shift;
-  const std::uint64_t x = mul(m, c.x, c.x);
-  c.x = select((c.d >> c.shift) & 1, add(m, x, x), x);
-  return c;
+// x²·2^bit: takes in the next bit of the exponent of 2. Where the bit is set
+// it doubles, which costs an addition instead of a multiplication.
+std::uint64_t base_2_step(const montgomery& m, std::uint64_t x, std::uint64_t bit) {
+  x = mul(m, x, x);
+  return select(bit, add(m, x, x), x);
 }
 
 // The end of the strong test, given x = 2^d: whether x = 1 or
@@ -248,46 +238,57 @@ std::int64_t selfridge_d(std::uint64_t n) {
 //   V_(d·2^r) ≡ 0 for r ≥ 1 exactly when V'_(d·2^(r−1)) ≡ 0,
 // since Q, D and 2 are prime to n.
 //
-// The test under way: v = V'_k and w = V'_(k+1) (in Montgomery form), where
-// k is the part of h above bit `shift`.
-struct lucas_chain {
-  std::uint64_t v;
-  std::uint64_t w;
+// The constants of the chain (in Montgomery form).
+struct lucas_parameters {
   std::uint64_t p;  // P'
   std::uint64_t two;
-  std::uint64_t h;
-  int shift;
 };
 
-// The chain at k = 0: V'_0 = 2, V'_1 = P'. Needs Q prime to n.
-lucas_chain start_lucas_chain(const montgomery& m, std::int64_t q, std::uint64_t h) {
+// Needs Q prime to n.
+lucas_parameters make_lucas_parameters(const montgomery& m, std::int64_t q) {
   const std::uint64_t two = add(m, m.one, m.one);
-  const std::uint64_t p = sub(m, divide(m, m.one, q), two);  // P² / Q − 2, with P = 1
-  return {two, p, p, two, h, static_cast<int>(std::bit_width(h))};
+  return {sub(m, divide(m, m.one, q), two), two};  // P' = P²/Q − 2, with P = 1
 }
 
-// Takes in the next bit of h, from (V'_k, V'_(k+1)) to (V'_2k, V'_(2k+1)) or
-// (V'_(2k+1), V'_(2k+2)), by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
-lucas_chain step(const montgomery& m, lucas_chain c) {
-  --c.shift;
-  const std::uint64_t bit = (c.h >> c.shift) & 1;
-  const std::uint64_t odd = sub(m, mul(m, c.v, c.w), c.p);
-  const std::uint64_t root = select(bit, c.w, c.v);
-  const std::uint64_t even = sub(m, mul(m, root, root), c.two);
-  c.v = select(bit, odd, even);
-  c.w = select(bit, even, odd);
-  return c;
+// The chain under way, at k, the part of h taken in so far: {odd, even} =
+// {V'_k, V'_(k+1)}, with V'_k = even when the last bit taken in was 0 (or
+// none was) and odd when it was 1; all in Montgomery form. Their order is
+// not kept, as their product does not need it.
+struct lucas_values {
+  std::uint64_t odd;
+  std::uint64_t even;
+  std::uint64_t root;  // V'_(k+b) for the next bit b of h: the one to square
+};
+
+// k = 0, and the top bit of h is 1.
+lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two, c.p}; }
+
+// Takes in the next bit of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)} or
+// {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
+lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
+                        std::uint64_t bit, std::uint64_t next_bit) {
+  const std::uint64_t odd = sub(m, mul(m, x.odd, x.even), c.p);
+  const std::uint64_t even = sub(m, mul(m, x.root, x.root), c.two);
+  // The next root is V'_(2k+bit+next_bit): odd exactly when the bits differ.
+  return {odd, even, select(bit ^ next_bit, odd, even)};
 }
 
-// The end of the strong Lucas test, given V'_h and V'_(h+1).
-bool ends_lucas_test(const montgomery& m, const lucas_chain& c, int s) {
-  if (c.v == c.w || add(m, c.v, c.w) == 0) return true;  // U_d ≡ 0 or V_d ≡ 0
-  std::uint64_t x = sub(m, mul(m, c.v, c.w), c.p);       // V'_d
-  for (int r = 1; r < s; ++r, x = sub(m, mul(m, x, x), c.two)) {
-    if (x == 0) return true;
+// The end of the strong Lucas test, given {V'_h, V'_(h+1)} and the last bit
+// of h taken in.
+bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_values x,
+                     std::uint64_t last_bit, int s) {
+  const std::uint64_t v = select(last_bit, x.odd, x.even);  // V'_h
+  const std::uint64_t w = x.odd ^ x.even ^ v;               // V'_(h+1)
+  if (v == w || add(m, v, w) == 0) return true;             // U_d ≡ 0 or V_d ≡ 0
+  std::uint64_t y = sub(m, mul(m, v, w), c.p);              // V'_d
+  for (int r = 1; r < s; ++r, y = sub(m, mul(m, y, y), c.two)) {
+    if (y == 0) return true;
   }
   return false;
 }
+
+// Bit i of x, and 0 for i = −1.
+std::uint64_t bit(std::uint64_t x, int i) { return i < 0 ? 0 : (x >> i) & 1; }
 
 // Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
 // Lucas probable prime with Selfridge's parameters. No composite below 2^64
@@ -301,16 +302,20 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
   const exponent el = split_powers_of_2(n + 1);
-  base_2_chain two = start_base_2_chain(m, e2.d);
-  lucas_chain lucas = start_lucas_chain(m, (1 - d) / 4, el.d / 2);
+  const std::uint64_t h = el.d / 2;
+  int bits_of_d = 0;
+  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, bits_of_d);
+  const lucas_parameters c = make_lucas_parameters(m, (1 - d) / 4);
+  lucas_values y = start_lucas_values(c);
+  const int bits_of_h = static_cast<int>(std::bit_width(h));
   // The chains are independent, so the processor runs them side by side:
   // the second costs little more than its products. Each joins when the
   // bits left of its exponent are as many as the bits to go.
-  for (int shift = std::max(two.shift, lucas.shift); shift > 0; --shift) {
-    if (two.shift == shift) two = step(m, two);
-    if (lucas.shift == shift) lucas = step(m, lucas);
+  for (int i = std::max(bits_of_d, bits_of_h) - 1; i >= 0; --i) {
+    if (i < bits_of_d) x = base_2_step(m, x, bit(e2.d, i));
+    if (i < bits_of_h) y = lucas_step(m, c, y, bit(h, i), bit(h, i - 1));
   }
-  return ends_strong_test(m, two.x, e2.s) && ends_lucas_test(m, lucas, el.s);
+  return ends_strong_test(m, x, e2.s) && ends_lucas_test(m, c, y, h & 1, el.s);
 }
 
 }  // namespace
@@ -329,7 +334,11 @@ bool is_strong_lucas_probable_prime(std::uint64_t n) {
   if (d == 0 || std::gcd(n, static_cast<std::uint64_t>(q < 0 ? -q : q)) != 1) return false;
   const montgomery m = make_montgomery(n);
   const exponent e = split_powers_of_2(n + 1);
-  lucas_chain lucas = start_lucas_chain(m, q, e.d / 2);
-  while (lucas.shift > 0) lucas = step(m, lucas);
-  return ends_lucas_test(m, lucas, e.s);
+  const std::uint64_t h = e.d / 2;
+  const lucas_parameters c = make_lucas_parameters(m, q);
+  lucas_values y = start_lucas_values(c);
+  for (int i = static_cast<int>(std::bit_width(h)) - 1; i >= 0; --i) {
+    y = lucas_step(m, c, y, bit(h, i), bit(h, i - 1));
+  }
+  return ends_lucas_test(m, c, y, h & 1, e.s);
 }
