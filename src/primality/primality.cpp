@@ -126,6 +126,7 @@ std::uint64_t halve(const montgomery& m, std::uint64_t a) {
 // …, a + (c − 1)·n exactly one is a multiple of c, and its quotient, below n,
 // is that multiple times c⁻¹ mod 2^64, even when the multiple overflows.
 std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t c) {
+  if (c == 1) return a;  // Q = ±1, ±2, ±4: no division
   const std::uint64_t a_mod_c = a % c;
   const std::uint64_t n_mod_c = m.n % c;
   std::uint64_t j = 0;
@@ -199,6 +200,33 @@ constexpr int jacobi(std::uint64_t a, std::uint64_t m) {
   return m == 1 ? sign : 0;
 }
 
+// For each odd m from 5 to 63, the residues r mod m with (r/m) = −1 and
+// those with (r/m) = 0, as bits of a word: the symbol by one lookup for the
+// |D| nearly every n needs.
+struct residues {
+  std::uint64_t minus_one;
+  std::uint64_t zero;
+};
+
+constexpr auto residues_by_symbol = [] {
+  std::array<residues, 64> table{};
+  for (std::uint64_t m = 5; m < table.size(); m += 2) {
+    for (std::uint64_t r = 0; r < m; ++r) {
+      const int symbol = jacobi(r, m);
+      if (symbol < 0) table[m].minus_one |= std::uint64_t{1} << r;
+      if (symbol == 0) table[m].zero |= std::uint64_t{1} << r;
+    }
+  }
+  return table;
+}();
+
+// (n/m) for odd m ≥ 5.
+int jacobi_of(std::uint64_t n, std::uint64_t m) {
+  if (m >= residues_by_symbol.size()) return jacobi(n, m);
+  const std::uint64_t r = std::uint64_t{1} << (n % m);
+  return residues_by_symbol[m].minus_one & r ? -1 : residues_by_symbol[m].zero & r ? 0 : 1;
+}
+
 // Whether n = k² for some k.
 bool is_square(std::uint64_t n) {
   // When n = k², the square root of n rounded to a double is within 2^−21
@@ -215,7 +243,7 @@ bool is_square(std::uint64_t n) {
 std::int64_t selfridge_d(std::uint64_t n) {
   for (std::uint64_t magnitude = 5;; magnitude += 2) {
     // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
-    const int symbol = jacobi(n % magnitude, magnitude);
+    const int symbol = jacobi_of(n, magnitude);
     if (symbol == 0) return 0;
     if (symbol < 0) {
       const auto d = static_cast<std::int64_t>(magnitude);
