@@ -6,50 +6,19 @@
 // Carmichael-like (6k+1)(12k+1)(18k+1). The strong Lucas test alone must
 // pass every prime.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "primality/primality.hpp"
+#include "seven_bases.hpp"
 #include "trial_division.hpp"
 
 namespace {
 
-__extension__ using uint128 = unsigned __int128;
-
 void check(bool condition) {
   if (!condition) std::abort();
-}
-
-// Whether odd n > 2 is a strong probable prime to base a, by plain
-// remainders: slow, and sharing no code with the test under check.
-bool is_strong_probable_prime(std::uint64_t n, std::uint64_t a) {
-  if (a % n == 0) return true;
-  std::uint64_t d = n - 1;
-  int s = 0;
-  for (; d % 2 == 0; d /= 2) ++s;
-  std::uint64_t x = 1;
-  for (std::uint64_t b = a % n, e = d; e != 0;
-       e /= 2, b = static_cast<std::uint64_t>(uint128{b} * b % n)) {
-    if (e % 2 == 1) x = static_cast<std::uint64_t>(uint128{x} * b % n);
-  }
-  if (x == 1) return true;
-  for (int r = 0; r < s; ++r, x = static_cast<std::uint64_t>(uint128{x} * x % n)) {
-    if (x == n - 1) return true;
-  }
-  return false;
-}
-
-// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to
-// all of these bases, checked against Feitsma and Galway's list of base-2
-// strong pseudoprimes below 2^64.
-bool is_prime_by_seven_bases(std::uint64_t n) {
-  if (n < 2 || n % 2 == 0) return n == 2;
-  constexpr std::array<std::uint64_t, 7> bases = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
-  return std::all_of(bases.begin(), bases.end(),
-                     [n](std::uint64_t a) { return is_strong_probable_prime(n, a); });
 }
 
 // The smallest prime at or above n; n below the largest 32-bit prime.

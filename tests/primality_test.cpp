@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "seven_bases.hpp"
 #include "trial_division.hpp"
 
 namespace {
@@ -131,6 +132,24 @@ TEST(is_prime, agrees_with_trial_division_on_random_values_below_2_40) {
   for (int k = 0; k < 2000; ++k) {
     const std::uint64_t n = gen() >> 24;
     ASSERT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
+  }
+}
+
+// Odd values with no prime factor below the trial-division bound: every one
+// reaches both strong tests, and about one in four is prime, with every kind
+// of Selfridge parameter among them.
+TEST(is_prime, agrees_with_seven_bases_on_random_64_bit_values) {
+  std::mt19937_64 gen(2);
+  int tested = 0;
+  while (tested < 4000) {
+    const std::uint64_t n = gen() | 1;
+    bool has_small_factor = false;
+    for (std::uint64_t p = 3; p < trial_division_bound && !has_small_factor; p += 2) {
+      has_small_factor = n % p == 0;
+    }
+    if (has_small_factor) continue;
+    ++tested;
+    ASSERT_EQ(is_prime(n), is_prime_by_seven_bases(n)) << n;
   }
 }
 

@@ -1,0 +1,37 @@
+// A second slow reference for the primality test, for n beyond the reach of
+// trial division: shared by the tests and the fuzz target.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+// Whether odd n > 2 is a strong probable prime to base a, by plain
+// remainders: slow, and sharing no code with the test under check.
+inline bool is_strong_probable_prime(std::uint64_t n, std::uint64_t a) {
+  __extension__ using uint128 = unsigned __int128;
+  if (a % n == 0) return true;
+  std::uint64_t d = n - 1;
+  int s = 0;
+  for (; d % 2 == 0; d /= 2) ++s;
+  std::uint64_t x = 1;
+  for (std::uint64_t b = a % n, e = d; e != 0;
+       e /= 2, b = static_cast<std::uint64_t>(uint128{b} * b % n)) {
+    if (e % 2 == 1) x = static_cast<std::uint64_t>(uint128{x} * b % n);
+  }
+  if (x == 1) return true;
+  for (int r = 0; r < s; ++r, x = static_cast<std::uint64_t>(uint128{x} * x % n)) {
+    if (x == n - 1) return true;
+  }
+  return false;
+}
+
+// J. Sinclair (2011): no composite n < 2^64 is a strong probable prime to
+// all of these bases, checked against Feitsma and Galway's list of base-2
+// strong pseudoprimes below 2^64.
+inline bool is_prime_by_seven_bases(std::uint64_t n) {
+  if (n < 2 || n % 2 == 0) return n == 2;
+  constexpr std::array<std::uint64_t, 7> bases = {2, 325, 9375, 28178, 450775, 9780504, 1795265022};
+  return std::all_of(bases.begin(), bases.end(),
+                     [n](std::uint64_t a) { return is_strong_probable_prime(n, a); });
+}
