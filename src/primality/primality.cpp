@@ -318,6 +318,12 @@ bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_value
 // Bit i of x, and 0 for i = −1.
 std::uint64_t bit(std::uint64_t x, int i) { return i < 0 ? 0 : (x >> i) & 1; }
 
+// How many bits the base-2 chain takes in before the Lucas chain starts,
+// while D is found. Measured on random 64-bit primes and on composites that
+// trial division lets through: 3 costs primes least; 6 and 10 cost them
+// 5–10% more and composites no less.
+constexpr int lucas_delay = 3;
+
 // Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
 // Lucas probable prime with Selfridge's parameters. No composite below 2^64
 // is both (Baillie, Fiori and Wagstaff, Math. Comp. 90 (2021), checked
@@ -325,25 +331,34 @@ std::uint64_t bit(std::uint64_t x, int i) { return i < 0 ? 0 : (x >> i) & 1; }
 // 2^64). Needs n odd, below 2^64 − 1 and with no prime factor below the
 // trial bound, so that every D and Q met is prime to n.
 bool is_baillie_psw_probable_prime(std::uint64_t n) {
-  const std::int64_t d = selfridge_d(n);
-  if (d == 0) return false;
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
+  int i = 0;  // the bits of d left, then the next one
+  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, i);
+  // The base-2 chain goes first, alone for a few bits, so that the search
+  // for D, with its divisions and branches, runs beside it instead of
+  // before both chains.
+  for (const int end = i - lucas_delay; --i >= std::max(end, 0);) {
+    x = base_2_step(m, x, bit(e2.d, i));
+  }
+  const std::int64_t d = selfridge_d(n);
+  if (d == 0) return false;
   const exponent el = split_powers_of_2(n + 1);
   const std::uint64_t h = el.d / 2;
-  int bits_of_d = 0;
-  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, bits_of_d);
   const lucas_parameters c = make_lucas_parameters(m, (1 - d) / 4);
   lucas_values y = start_lucas_values(c);
-  const int bits_of_h = static_cast<int>(std::bit_width(h));
+  int j = static_cast<int>(std::bit_width(h)) - 1;
   // The chains are independent, so the processor runs them side by side:
-  // the second costs little more than its products. Each joins when the
-  // bits left of its exponent are as many as the bits to go.
-  for (int i = std::max(bits_of_d, bits_of_h) - 1; i >= 0; --i) {
-    if (i < bits_of_d) x = base_2_step(m, x, bit(e2.d, i));
-    if (i < bits_of_h) y = lucas_step(m, c, y, bit(h, i), bit(h, i - 1));
+  // the second costs little more than its products.
+  for (; i >= 0 && j >= 0; --i, --j) {
+    x = base_2_step(m, x, bit(e2.d, i));
+    y = lucas_step(m, c, y, bit(h, j), bit(h, j - 1));
   }
-  return ends_strong_test(m, x, e2.s) && ends_lucas_test(m, c, y, h & 1, el.s);
+  for (; i >= 0; --i) x = base_2_step(m, x, bit(e2.d, i));
+  // Nearly every composite ends here, without the rest of the Lucas chain.
+  if (!ends_strong_test(m, x, e2.s)) return false;
+  for (; j >= 0; --j) y = lucas_step(m, c, y, bit(h, j), bit(h, j - 1));
+  return ends_lucas_test(m, c, y, h & 1, el.s);
 }
 
 }  // namespace
