@@ -265,8 +265,8 @@ std::int64_t selfridge_d(std::uint64_t n) {
 //   V_d ≡ 0 exactly when V'_h + V'_(h+1) ≡ 0,
 //   V_(d·2^r) ≡ 0 for r ≥ 1 exactly when V'_(d·2^(r−1)) ≡ 0,
 // since Q, D and 2 are prime to n.
-//
-// The constants of the chain (in Montgomery form).
+
+// The constants of the Lucas chain (in Montgomery form).
 struct lucas_parameters {
   std::uint64_t p;  // P'
   std::uint64_t two;
@@ -333,12 +333,13 @@ constexpr int lucas_delay = 3;
 bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
-  int i = 0;  // the bits of d left, then the next one
-  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, i);
+  int bits_left = 0;
+  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, bits_left);
+  int i = bits_left - 1;  // the next bit of d
   // The base-2 chain goes first, alone for a few bits, so that the search
   // for D, with its divisions and branches, runs beside it instead of
   // before both chains.
-  for (const int end = i - lucas_delay; --i >= std::max(end, 0);) {
+  for (const int end = std::max(i - lucas_delay, -1); i > end; --i) {
     x = base_2_step(m, x, bit(e2.d, i));
   }
   const std::int64_t d = selfridge_d(n);
@@ -347,7 +348,7 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const std::uint64_t h = el.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, (1 - d) / 4);
   lucas_values y = start_lucas_values(c);
-  int j = static_cast<int>(std::bit_width(h)) - 1;
+  int j = static_cast<int>(std::bit_width(h)) - 1;  // the next bit of h
   // The chains are independent, so the processor runs them side by side:
   // the second costs little more than its products.
   for (; i >= 0 && j >= 0; --i, --j) {
