@@ -1,8 +1,6 @@
 // Checks is_prime against a sieve of Eratosthenes for every n below 2^32,
 // and prints the count of primes found, which must be 203,280,221. Not part
-// of the test suite: it takes minutes. Build and run from the repository:
-//   c++ -O2 -std=c++20 -Isrc tools/verify_below_2_32.cpp
-//       src/primality/primality.cpp -o verify_below_2_32 && ./verify_below_2_32
+// of the test suite: it takes minutes. After the build: build/tools/verify_below_2_32
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
