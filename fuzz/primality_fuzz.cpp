@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_composite(p, q);
   check_composite(p, p);
   const std::uint64_t k = words[3] % 100'000;
-  check_composite(p, (k % 8 + 2) * (p - 1) + 1);  // p(2p − 1) …: base-2 strong pseudoprimes
-  check_composite(p, (k % 8 + 1) * (p + 1) - 1);  // p(p + 2) …: strong Lucas pseudoprimes
+  // p(m(p − 1) + 1) and p(m(p + 1) − 1), forms rich in strong pseudoprimes
+  // to base 2 and in strong Lucas pseudoprimes.
+  check_composite(p, (k % 8 + 2) * (p - 1) + 1);
+  check_composite(p, (k % 8 + 1) * (p + 1) - 1);
   check_composite((6 * k + 1) * (12 * k + 1), 18 * k + 1);
 
   if (size >= 24) {

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t size_count = std::min<std::size_t>(1 + data[0] % 8, size - 1);
   fuzzed_stream stream;
   for (std::size_t i = 0; i < size_count; ++i) {
-    stream.sizes.push_back(1 + data[1 + i] * console::read_size / 256);
+    stream.sizes.push_back(1 + data[1 + i] * (console::read_size - 1) / 255);
   }
   if (stream.sizes.empty()) stream.sizes.push_back(console::read_size);
   stream.bytes = {reinterpret_cast<const char*>(data) + 1 + size_count, size - 1 - size_count};

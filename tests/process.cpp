@@ -106,6 +106,13 @@ outcome run(std::string_view input, const options& how) {
   const int child_stdin = how.close_stdin ? -1 : file >= 0 ? file : in.read;
   std::vector<std::string> words = command();
   words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+  // Output that the test does not read has no reader from the start: one
+  // closed after the program started could still take its first writes.
+  int from_out = out.read;
+  if (how.out != output_to::pipe) {
+    ::close(from_out);
+    from_out = -1;
+  }
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -115,7 +122,8 @@ outcome run(std::string_view input, const options& how) {
       ::close(STDIN_FILENO);
     }
     if (how.out == output_to::full_device) {
-      const int full = ::open("/dev/full", O_WRONLY);
+      const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (full < 0) ::_exit(127);
       ::dup2(full, STDOUT_FILENO);
     } else if (how.out == output_to::closed) {
       ::close(STDOUT_FILENO);
@@ -133,11 +141,7 @@ outcome run(std::string_view input, const options& how) {
   ::close(in.read);
   ::close(out.write);
   ::close(err.write);
-  int to_child = in.write, from_out = out.read, from_err = err.read;
-  if (how.out != output_to::pipe) {
-    ::close(from_out);
-    from_out = -1;
-  }
+  int to_child = in.write, from_err = err.read;
   ::fcntl(to_child, F_SETFL, O_NONBLOCK);
   if (input.empty() || child_stdin != in.read) {
     ::close(to_child);
