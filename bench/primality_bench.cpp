@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "primality/primality.hpp"
+#include "trial_division.hpp"
 
 #ifdef PIERWSZA_HAVE_FLINT
 #include <ulong_extras.h>
@@ -25,14 +26,6 @@ using verdict = bool (*)(std::uint64_t);
 #ifdef PIERWSZA_HAVE_FLINT
 bool flint_is_prime(std::uint64_t n) { return n_is_prime(n) != 0; }
 #endif
-
-// Whether some prime below the trial-division bound divides n.
-bool has_factor_below_trial_bound(std::uint64_t n) {
-  for (std::uint64_t p = 2; p < trial_division_bound; ++p) {
-    if (n % p == 0) return true;
-  }
-  return false;
-}
 
 enum class value_set { random, random_odd, random_primes, hard_composites };
 
@@ -51,7 +44,7 @@ std::vector<std::uint64_t> make_values(value_set set) {
         case value_set::random_primes:
           return is_prime(n);
         case value_set::hard_composites:
-          return !has_factor_below_trial_bound(n) && !is_prime(n);
+          return !has_divisor_below(trial_division_bound, n) && !is_prime(n);
       }
       return false;
     }();

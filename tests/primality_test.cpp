@@ -143,11 +143,7 @@ TEST(is_prime, agrees_with_seven_bases_on_random_64_bit_values) {
   int tested = 0;
   while (tested < 4000) {
     const std::uint64_t n = gen() | 1;
-    bool has_small_factor = false;
-    for (std::uint64_t p = 3; p < trial_division_bound && !has_small_factor; p += 2) {
-      has_small_factor = n % p == 0;
-    }
-    if (has_small_factor) continue;
+    if (has_divisor_below(trial_division_bound, n)) continue;
     ++tested;
     ASSERT_EQ(is_prime(n), is_prime_by_seven_bases(n)) << n;
   }

@@ -1,5 +1,5 @@
-// The slow reference for the primality test, shared by the tests and the
-// fuzz target.
+// The slow reference for the primality test, shared by the tests, the fuzz
+// target and the benchmark.
 #pragma once
 
 #include <cstdint>
@@ -11,4 +11,13 @@ inline bool is_prime_by_trial_division(std::uint64_t n) {
     if (n % i == 0) return false;
   }
   return true;
+}
+
+// Whether some d with 2 ≤ d < bound divides n. The values with none are
+// those that trial division below the bound leaves to the costlier test.
+inline bool has_divisor_below(std::uint64_t bound, std::uint64_t n) {
+  for (std::uint64_t d = 2; d < bound; ++d) {
+    if (n % d == 0) return true;
+  }
+  return false;
 }

@@ -4,8 +4,8 @@
 For every bit length from 1 to 64 it takes random values of that length,
 and as many odd ones with no prime factor below 1010 (the primes and the
 hard composites that reach the strong tests), and fails on any disagreement.
-Not part of the test suite: it takes a minute or two. Run from the
-repository, with a C++ compiler and coreutils: tools/agree_with_factor.py
+Not part of the test suite: it takes under a minute. Run it after the
+build, with coreutils: tools/agree_with_factor.py [--build-dir build]
 """
 
 import argparse
@@ -13,7 +13,6 @@ import math
 import random
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parent.parent
@@ -42,16 +41,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--per-bit-length", type=int, default=10000)
     parser.add_argument("--seed", type=int, default=20261215)
+    parser.add_argument("--build-dir", default=str(TOP / "build"))
     args = parser.parse_args()
+    tool = Path(args.build_dir) / "tools" / "print_verdicts"
+    if not tool.exists():
+        sys.exit(f"{tool} is missing: build the project first")
     numbers = values(args.per_bit_length, args.seed)
     text = "".join(f"{n}\n" for n in numbers)
-    with tempfile.TemporaryDirectory() as folder:
-        tool = Path(folder) / "print_verdicts"
-        subprocess.run(["c++", "-O2", "-std=c++20", f"-I{TOP / 'src'}",
-                        str(TOP / "tools/print_verdicts.cpp"),
-                        str(TOP / "src/primality/primality.cpp"), "-o", str(tool)], check=True)
-        ours = subprocess.run([str(tool)], input=text, capture_output=True, text=True,
-                              check=True).stdout.splitlines()
+    ours = subprocess.run([str(tool)], input=text, capture_output=True, text=True,
+                          check=True).stdout.splitlines()
     factored = subprocess.run(["factor"], input=text, capture_output=True, text=True,
                               check=True).stdout.splitlines()
     disagreements = 0

@@ -34,6 +34,7 @@ void write(output& out, std::string_view text) {
 }
 
 void flush(output& out) {
+  if (out.size == 0) return;
   write_output({out.buffer.data(), out.size});
   out.size = 0;
 }

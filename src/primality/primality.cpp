@@ -31,10 +31,6 @@ struct odd_divisor {
   std::uint64_t limit;    // ⌊(2^64−1)/p⌋
 };
 
-// Measured on random 64-bit n, bounds from 300 to 2000 cost the same; this
-// one gives 168 odd primes, a whole number of groups.
-constexpr std::uint64_t trial_bound = trial_division_bound;
-
 // Divisors are tried a group at a time, with one branch per group: which
 // divisor ends the search is unpredictable, so fewer branches mean fewer
 // mispredictions.
@@ -44,8 +40,8 @@ constexpr std::size_t group_size = 8;
 // time. It gives the verdict for such n, which the divisors below cannot (a
 // prime n is one of them), and the divisors themselves.
 constexpr auto is_small_prime = [] {
-  std::array<bool, trial_bound> table{};
-  for (std::uint64_t n = 2; n < trial_bound; ++n) {
+  std::array<bool, trial_division_bound> table{};
+  for (std::uint64_t n = 2; n < trial_division_bound; ++n) {
     table[n] = true;
     for (std::uint64_t d = 2; d * d <= n; ++d) {
       if (n % d == 0) table[n] = false;
@@ -61,7 +57,7 @@ static_assert(odd_prime_count % group_size == 0);
 constexpr auto odd_divisors = [] {
   std::array<odd_divisor, odd_prime_count> divisors{};
   std::size_t i = 0;
-  for (std::uint64_t p = 3; p < trial_bound; ++p) {
+  for (std::uint64_t p = 3; p < trial_division_bound; ++p) {
     if (is_small_prime[p]) divisors[i++] = {inverse_mod_2_64(p), UINT64_MAX / p};
   }
   return divisors;
@@ -365,9 +361,9 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
 }  // namespace
 
 bool is_prime(std::uint64_t n) {
-  if (n < trial_bound) return is_small_prime[n];
+  if (n < trial_division_bound) return is_small_prime[n];
   if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
-  if (n < trial_bound * trial_bound) return true;
+  if (n < trial_division_bound * trial_division_bound) return true;
   return is_baillie_psw_probable_prime(n);
 }
 

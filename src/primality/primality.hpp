@@ -5,6 +5,8 @@
 
 // Trial division by the primes below this bound comes first: it settles
 // every n below the bound's square and turns away most composites.
+// Measured on random 64-bit n, bounds from 300 to 2000 cost the same; this
+// one gives 168 odd primes, a whole number of groups of divisors.
 inline constexpr std::uint64_t trial_division_bound = 1010;
 
 // Whether n is prime: exact for every 64-bit n, with 0 and 1 not prime.

@@ -21,6 +21,7 @@
 #include "console/console.hpp"
 #include "console/console_text.hpp"
 #include "input/input.hpp"
+#include "line_rule.hpp"
 
 namespace {
 
@@ -61,17 +62,6 @@ std::string to_utf8(std::u16string_view text) {
   WideCharToMultiByte(CP_UTF8, 0, wide, length, bytes.data(), static_cast<int>(bytes.size()),
                       nullptr, nullptr);
   return bytes;
-}
-
-// The value of a typed line: n ← n · 10 + byte − 48 for every byte before
-// the first CR, modulo 2^64.
-std::uint64_t fold(std::string_view bytes) {
-  std::uint64_t n = 0;
-  for (const char c : bytes) {
-    if (c == '\r') break;
-    n = n * 10 + static_cast<unsigned char>(c) - 48;
-  }
-  return n;
 }
 
 std::string answer(std::uint64_t n, bool prime) {
@@ -379,7 +369,7 @@ std::vector<std::string> program_lines(const std::vector<std::string>& rows) {
 std::vector<std::string> expected_lines(const console_case& c) {
   std::vector<std::string> lines(std::begin(greeting), std::end(greeting));
   for (const typed_line& line : c.lines)
-    lines.push_back(answer(fold(to_utf8(line.keys)), line.prime));
+    lines.push_back(answer(line_rule::value_of(to_utf8(line.keys)), line.prime));
   if (c.end == ending::end_of_input_key) lines.emplace_back(notice);
   return lines;
 }
