@@ -6,21 +6,32 @@
 #include <array>
 #include <cstdint>
 
+// a·b mod n, by doubling and adding, so that it needs no wider type than
+// 64 bits on any target; needs a, b < n.
+inline std::uint64_t multiply_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+  const auto add_mod = [n](std::uint64_t x, std::uint64_t y) {
+    return x >= n - y ? x - (n - y) : x + y;
+  };
+  std::uint64_t product = 0;
+  for (; b != 0; b /= 2, a = add_mod(a, a)) {
+    if (b % 2 == 1) product = add_mod(product, a);
+  }
+  return product;
+}
+
 // Whether odd n > 2 is a strong probable prime to base a, by plain
 // remainders: slow, and sharing no code with the test under check.
 inline bool is_strong_probable_prime(std::uint64_t n, std::uint64_t a) {
-  __extension__ using uint128 = unsigned __int128;
   if (a % n == 0) return true;
   std::uint64_t d = n - 1;
   int s = 0;
   for (; d % 2 == 0; d /= 2) ++s;
   std::uint64_t x = 1;
-  for (std::uint64_t b = a % n, e = d; e != 0;
-       e /= 2, b = static_cast<std::uint64_t>(uint128{b} * b % n)) {
-    if (e % 2 == 1) x = static_cast<std::uint64_t>(uint128{x} * b % n);
+  for (std::uint64_t b = a % n, e = d; e != 0; e /= 2, b = multiply_mod(b, b, n)) {
+    if (e % 2 == 1) x = multiply_mod(x, b, n);
   }
   if (x == 1) return true;
-  for (int r = 0; r < s; ++r, x = static_cast<std::uint64_t>(uint128{x} * x % n)) {
+  for (int r = 0; r < s; ++r, x = multiply_mod(x, x, n)) {
     if (x == n - 1) return true;
   }
   return false;

@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <numeric>
 
-namespace {
+#include "primality/wide_product.hpp"
 
-__extension__ using uint128 = unsigned __int128;
+namespace {
 
 // x⁻¹ mod 2^64; needs x odd. Newton's iteration doubles the number of correct
 // low bits each step, starting from x itself, which is correct to three.
@@ -41,9 +41,9 @@ constexpr std::size_t group_size = 8;
 // prime n is one of them), and the divisors themselves.
 constexpr auto is_small_prime = [] {
   std::array<bool, trial_division_bound> table{};
-  for (std::uint64_t n = 2; n < trial_division_bound; ++n) {
+  for (std::size_t n = 2; n < trial_division_bound; ++n) {
     table[n] = true;
-    for (std::uint64_t d = 2; d * d <= n; ++d) {
+    for (std::size_t d = 2; d * d <= n; ++d) {
       if (n % d == 0) table[n] = false;
     }
   }
@@ -57,7 +57,7 @@ static_assert(odd_prime_count % group_size == 0);
 constexpr auto odd_divisors = [] {
   std::array<odd_divisor, odd_prime_count> divisors{};
   std::size_t i = 0;
-  for (std::uint64_t p = 3; p < trial_division_bound; ++p) {
+  for (std::size_t p = 3; p < trial_division_bound; ++p) {
     if (is_small_prime[p]) divisors[i++] = {inverse_mod_2_64(p), UINT64_MAX / p};
   }
   return divisors;
@@ -90,13 +90,11 @@ montgomery make_montgomery(std::uint64_t n) {
 
 // a·b·R⁻¹ mod n; needs a, b < n.
 std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
-  const uint128 t = uint128{a} * b;
-  const auto low = static_cast<std::uint64_t>(t);
-  const auto high = static_cast<std::uint64_t>(t >> 64);
-  const std::uint64_t q = low * m.inverse;  // q·n ≡ t (mod R)
-  const auto qn_high = static_cast<std::uint64_t>((uint128{q} * m.n) >> 64);
-  // t − q·n has zero low half, and (t − q·n)/R = high − qn_high lies in (−n, n).
-  return high >= qn_high ? high - qn_high : high - qn_high + m.n;
+  const wide_product t = multiply(a, b);
+  const std::uint64_t q = t.low * m.inverse;  // q·n ≡ t (mod R)
+  const std::uint64_t qn_high = multiply(q, m.n).high;
+  // t − q·n has zero low half, and (t − q·n)/R = t.high − qn_high lies in (−n, n).
+  return t.high >= qn_high ? t.high - qn_high : t.high - qn_high + m.n;
 }
 
 // a + b mod n; needs a, b < n. In either form, as the form is linear.
@@ -157,11 +155,17 @@ exponent split_powers_of_2(std::uint64_t x) {
   return {x >> s, s};
 }
 
-// 2^top·R mod n for the top six bits of d, and how many bits of d lie below
-// them: the exponent is below 64, so this costs one division.
+// How many of the top bits of d the base-2 chain starts from.
+constexpr int head_bits = 4;
+
+// 2^t·R mod n for t the value of the top head_bits bits of d, and how many
+// bits of d lie below them. It comes from R mod n by t doublings, fewer than
+// 16 additions, which cost less than the squarings they save.
 std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int& bits_left) {
-  bits_left = std::max(static_cast<int>(std::bit_width(d)) - 6, 0);
-  return static_cast<std::uint64_t>((uint128{1} << (64 + (d >> bits_left))) % m.n);
+  bits_left = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
+  std::uint64_t x = m.one;
+  for (std::uint64_t t = d >> bits_left; t > 0; --t) x = add(m, x, x);
+  return x;
 }
 
 // x²·2^bit: takes in the next bit of the exponent of 2. Where the bit is set
@@ -206,8 +210,8 @@ struct residues {
 
 constexpr auto residues_by_symbol = [] {
   std::array<residues, 64> table{};
-  for (std::uint64_t m = 5; m < table.size(); m += 2) {
-    for (std::uint64_t r = 0; r < m; ++r) {
+  for (std::size_t m = 5; m < table.size(); m += 2) {
+    for (std::size_t r = 0; r < m; ++r) {
       const int symbol = jacobi(r, m);
       if (symbol < 0) table[m].minus_one |= std::uint64_t{1} << r;
       if (symbol == 0) table[m].zero |= std::uint64_t{1} << r;
@@ -217,7 +221,7 @@ constexpr auto residues_by_symbol = [] {
 }();
 
 // (n/m) for odd m ≥ 5.
-int jacobi_of(std::uint64_t n, std::uint64_t m) {
+int jacobi_of(std::uint64_t n, std::size_t m) {
   if (m >= residues_by_symbol.size()) return jacobi(n, m);
   const std::uint64_t r = std::uint64_t{1} << (n % m);
   return residues_by_symbol[m].minus_one & r ? -1 : residues_by_symbol[m].zero & r ? 0 : 1;
@@ -237,7 +241,7 @@ bool is_square(std::uint64_t n) {
 // Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
 // one shares a factor with n. Needs n odd and above every |D| tried.
 std::int64_t selfridge_d(std::uint64_t n) {
-  for (std::uint64_t magnitude = 5;; magnitude += 2) {
+  for (std::size_t magnitude = 5;; magnitude += 2) {
     // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
     const int symbol = jacobi_of(n, magnitude);
     if (symbol == 0) return 0;
@@ -361,7 +365,8 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
 }  // namespace
 
 bool is_prime(std::uint64_t n) {
-  if (n < trial_division_bound) return is_small_prime[n];
+  // The index fits any size_t: it is below the bound.
+  if (n < trial_division_bound) return is_small_prime[static_cast<std::size_t>(n)];
   if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
   if (n < trial_division_bound * trial_division_bound) return true;
   return is_baillie_psw_probable_prime(n);

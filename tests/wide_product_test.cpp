@@ -1,0 +1,79 @@
+// The full 64×64-bit product, in the form the build uses and in the
+// portable form, against a slow product by 16-bit digits.
+#include "primality/wide_product.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+namespace {
+
+// a·b by schoolbook multiplication of 16-bit digits, each partial sum far
+// below 2^64: shares no code, and no way of carrying, with the forms under
+// test.
+wide_product multiply_by_digits(std::uint64_t a, std::uint64_t b) {
+  std::array<std::uint64_t, 8> digits{};  // of the product, least significant first
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      digits[i + j] += ((a >> (16 * i)) & 0xFFFF) * ((b >> (16 * j)) & 0xFFFF);
+    }
+  }
+  for (std::size_t k = 0; k + 1 < digits.size(); ++k) {
+    digits[k + 1] += digits[k] >> 16;
+    digits[k] &= 0xFFFF;
+  }
+  wide_product p{0, 0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    p.low |= digits[k] << (16 * k);
+    p.high |= digits[k + 4] << (16 * k);
+  }
+  return p;
+}
+
+void expect_product(std::uint64_t a, std::uint64_t b) {
+  const wide_product expected = multiply_by_digits(a, b);
+  for (const wide_product p : {multiply(a, b), multiply_portable(a, b)}) {
+    EXPECT_EQ(p.high, expected.high) << a << " * " << b;
+    EXPECT_EQ(p.low, expected.low) << a << " * " << b;
+  }
+}
+
+TEST(wide_product, edge_operands) {
+  // Where carries out of the halves and out of the middle sum happen, or
+  // just fail to.
+  const std::uint64_t operands[] = {
+      0,
+      1,
+      2,
+      0xFFFF'FFFF,
+      0x1'0000'0000,
+      0x1'0000'0001,
+      1ull << 63,
+      (1ull << 63) - 1,
+      (1ull << 63) + 1,
+      UINT64_MAX / 3,
+      UINT64_MAX - 1,
+      UINT64_MAX,
+      0xFFFF'FFFF'0000'0000,
+      0x8000'0000'8000'0000,
+      18446744073709551557u,
+  };
+  for (const std::uint64_t a : operands) {
+    for (const std::uint64_t b : operands) expect_product(a, b);
+  }
+  EXPECT_EQ(multiply(UINT64_MAX, UINT64_MAX).high, UINT64_MAX - 1);
+  EXPECT_EQ(multiply(UINT64_MAX, UINT64_MAX).low, 1u);
+}
+
+TEST(wide_product, random_operands_of_every_size) {
+  std::mt19937_64 gen(15);
+  for (int k = 0; k < 100'000; ++k) {
+    // Shifts give every bit length, so both short and full halves occur.
+    expect_product(gen() >> (gen() % 64), gen() >> (gen() % 64));
+  }
+}
+
+}  // namespace
