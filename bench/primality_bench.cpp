@@ -1,8 +1,8 @@
 // Time of one verdict of is_prime on the inputs that matter: the largest
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
-// 64-bit primes, random 64-bit values, and odd composites that trial division
-// cannot turn away; beside FLINT's n_is_prime on the same values when FLINT
-// is installed.
+// primes and random values of 32 and 64 bits, and odd composites that trial
+// division cannot turn away; beside FLINT's n_is_prime on the same values
+// when FLINT is installed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -27,14 +27,24 @@ using verdict = bool (*)(std::uint64_t);
 bool flint_is_prime(std::uint64_t n) { return n_is_prime(n) != 0; }
 #endif
 
-enum class value_set { random, random_odd, random_primes, hard_composites };
+enum class value_set {
+  random,
+  random_odd,
+  random_primes,
+  random_32_bit,
+  random_32_bit_primes,
+  hard_composites
+};
 
 // 4096 seeded values of the set, the same in every run.
 std::vector<std::uint64_t> make_values(value_set set) {
   std::mt19937_64 gen(20261215);
   std::vector<std::uint64_t> values;
+  // The 32-bit sets take the high half of each value.
+  const int shift =
+      set == value_set::random_32_bit || set == value_set::random_32_bit_primes ? 32 : 0;
   while (values.size() < 4096) {
-    const std::uint64_t n = gen();
+    const std::uint64_t n = gen() >> shift;
     const bool wanted = [&] {
       switch (set) {
         case value_set::random:
@@ -42,6 +52,10 @@ std::vector<std::uint64_t> make_values(value_set set) {
         case value_set::random_odd:
           return n % 2 == 1;
         case value_set::random_primes:
+          return is_prime(n);
+        case value_set::random_32_bit:
+          return true;
+        case value_set::random_32_bit_primes:
           return is_prime(n);
         case value_set::hard_composites:
           return !has_divisor_below(trial_division_bound, n) && !is_prime(n);
@@ -75,6 +89,9 @@ void bm_values(benchmark::State& state, verdict test, value_set set) {
                     largest_prime_below_2_64);                                               \
   BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_32, test,                     \
                     largest_prime_below_2_32);                                               \
+  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit_primes, test,                            \
+                    value_set::random_32_bit_primes);                                        \
+  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit, test, value_set::random_32_bit);        \
   BENCHMARK_CAPTURE(bm_values, name##_random_64_bit_primes, test, value_set::random_primes); \
   BENCHMARK_CAPTURE(bm_values, name##_random_64_bit, test, value_set::random);               \
   BENCHMARK_CAPTURE(bm_values, name##_random_odd_64_bit, test, value_set::random_odd);       \

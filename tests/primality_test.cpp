@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "primality/base_2_pseudoprimes.hpp"
 #include "seven_bases.hpp"
 #include "trial_division.hpp"
 
@@ -120,11 +121,46 @@ TEST(is_prime, strong_lucas_test_lets_through_the_known_pseudoprimes_only) {
   EXPECT_EQ(let_through, pseudoprimes);
 }
 
-// Past 1010², where trial division alone stops deciding.
-TEST(is_prime, agrees_with_trial_division_below_1_100_000) {
-  for (std::uint64_t n = 0; n < 1'100'000; ++n) {
-    ASSERT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
+// Every n below 2^22, against a sieve: past 1010², where trial division
+// alone stops deciding, and through the 104 base-2 strong pseudoprimes below
+// 2^22, 81 of them left to the look-up.
+TEST(is_prime, agrees_with_a_sieve_below_2_22) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 22;
+  std::vector<bool> composite(limit);
+  for (std::uint64_t p = 2; p * p < limit; ++p) {
+    if (composite[p]) continue;
+    for (std::uint64_t k = p * p; k < limit; k += p) composite[k] = true;
   }
+  for (std::uint64_t n = 0; n < limit; ++n) {
+    ASSERT_EQ(is_prime(n), n >= 2 && !composite[n]) << n;
+  }
+}
+
+// Below 2^32 the strong test to base 2 lets through exactly the composites
+// of the table: each of them is one, with no prime factor that trial
+// division would have found.
+TEST(is_prime, base_2_pseudoprime_table_holds_pseudoprimes_only) {
+  std::uint64_t before = 0;
+  for (const std::uint64_t n : base_2_pseudoprimes) {
+    EXPECT_LT(before, n);
+    before = n;
+    EXPECT_FALSE(is_prime_by_trial_division(n)) << n;
+    EXPECT_FALSE(has_divisor_below(trial_division_bound_below_2_32, n)) << n;
+    EXPECT_TRUE(is_strong_probable_prime(n, 2)) << n;
+    EXPECT_FALSE(is_prime(n)) << n;
+  }
+}
+
+// Where the test below 2^32 takes a path of its own: n − 1 with 27 or more
+// factors of 2, so that no bit of d lies below the five the chain starts
+// from; and the primes that divide 2^64 ± 1, for which R ≡ ±1, so that a
+// last doubling may leave −1 where ±1 is looked for.
+TEST(is_prime, edges_of_the_test_below_2_32) {
+  std::vector<std::uint64_t> values = {641, 65537, 274177, 6700417, 641 * 65537};
+  for (std::uint64_t d = 1; d < 32; d += 2) {
+    for (int s = 27; (d << s) < (std::uint64_t{1} << 32); ++s) values.push_back((d << s) + 1);
+  }
+  for (const std::uint64_t n : values) EXPECT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
 }
 
 TEST(is_prime, agrees_with_trial_division_on_random_values_below_2_40) {

@@ -1,7 +1,8 @@
-// The primality test: trial division by the small primes, then the
-// Baillie–PSW test (a strong test to base 2 and a strong Lucas test), which
-// no composite below 2^64 passes, in Montgomery arithmetic with the two
-// chains of products run side by side.
+// The primality test: trial division by the small primes, then below 2^32
+// a strong test to base 2 and a look-up among the composites that pass it,
+// and above the Baillie–PSW test (a strong test to base 2 and a strong Lucas
+// test), which no composite below 2^64 passes, in Montgomery arithmetic with
+// the two chains of products run side by side.
 #include "primality/primality.hpp"
 
 #include <algorithm>
@@ -11,15 +12,18 @@
 #include <cstddef>
 #include <numeric>
 
+#include "primality/base_2_pseudoprimes.hpp"
 #include "primality/wide_product.hpp"
 
 namespace {
 
 // x⁻¹ mod 2^64; needs x odd. Newton's iteration doubles the number of correct
-// low bits each step, starting from x itself, which is correct to three.
+// low bits each step, starting from (3x) XOR 2, which is correct to five
+// (Montgomery's observation): four steps, each on the path to the first
+// product of a test.
 constexpr std::uint64_t inverse_mod_2_64(std::uint64_t x) {
-  std::uint64_t inverse = x;
-  for (int i = 0; i < 5; ++i) inverse *= 2 - x * inverse;
+  std::uint64_t inverse = (3 * x) ^ 2;
+  for (int i = 0; i < 4; ++i) inverse *= 2 - x * inverse;
   return inverse;
 }
 
@@ -63,9 +67,14 @@ constexpr auto odd_divisors = [] {
   return divisors;
 }();
 
-// Whether an odd prime below the bound divides n.
-bool has_small_odd_divisor(std::uint64_t n) {
-  for (std::size_t i = 0; i < odd_divisors.size(); i += group_size) {
+// The odd primes below the bound for n < 2^32, a whole number of groups.
+constexpr std::size_t odd_divisors_below_2_32 = static_cast<std::size_t>(std::count(
+    is_small_prime.begin() + 3, is_small_prime.begin() + trial_division_bound_below_2_32, true));
+static_assert(odd_divisors_below_2_32 % group_size == 0);
+
+// Whether one of the first `count` odd primes divides n.
+bool has_small_odd_divisor(std::uint64_t n, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += group_size) {
     bool divisible = false;
     for (std::size_t j = i; j < i + group_size; ++j) {
       divisible |= n * odd_divisors[j].inverse <= odd_divisors[j].limit;
@@ -73,6 +82,98 @@ bool has_small_odd_divisor(std::uint64_t n) {
     if (divisible) return true;
   }
   return false;
+}
+
+// Below 2^32. Let R = 2^64 here too: the product t of two values below 2^32
+// is below R, so Montgomery's reduction of it needs no high half. With
+// q = t·n⁻¹ mod R, q·n agrees with t in its low 64 bits, so
+// t·R⁻¹ ≡ (t − q·n)/R = −⌊q·n/R⌋ (mod n): three multiplications and no
+// correction. The chain therefore keeps the negative, h ≡ −x·R (mod n), for
+// the power x under way; h lies in [−1, n), −1 held as 2^64 − 1, whose
+// square is still exact.
+struct montgomery_below_2_32 {
+  std::uint64_t n;
+  std::uint64_t inverse;  // n⁻¹ mod R
+};
+
+// x²·2^bit from x, on h. Doubling costs nothing: with q = t·2n⁻¹ mod R, q·n
+// agrees with 2t in its low 64 bits, so 2t·R⁻¹ ≡ c − ⌊q·n/R⌋, where c is the
+// bit of 2t above them. Needs n odd and below 2^32.
+std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::uint64_t h,
+                                     std::uint64_t bit) {
+  const std::uint64_t t = h * h;
+  // Shifts, not a choice: a branch on the bit would be mispredicted half the
+  // time.
+  const std::uint64_t q = t * (m.inverse << bit);
+  const std::uint64_t c = (t >> 63) & bit;
+  return multiply(q, m.n).high - c;
+}
+
+// Whether odd n, with 1 < n < 2^32, is a strong probable prime to base 2:
+// with n − 1 = d·2^s, d odd, whether 2^d ≡ 1 or 2^(d·2^r) ≡ −1 for some
+// r < s. Random input makes any branch on the bits of n a coin toss, so the
+// chain takes in every bit of n − 1 below the top five, 27 steps for every
+// n (leading zero bits square 1), and the checks along the way are folded
+// into one flag instead of ending the loop.
+bool is_base_2_strong_probable_prime_below_2_32(std::uint64_t n) {
+  const montgomery_below_2_32 m{n, inverse_mod_2_64(n)};
+  const std::uint64_t one = (0 - n) % n;  // R mod n, the form of 1
+  const std::uint64_t e = n - 1;
+  const int s = std::countr_zero(e);
+  // The top five bits, t, give the start: 2^t·R mod n, below 2^63 before
+  // its remainder, as R mod n < 2^32 and t < 32. When d has no bit below
+  // them (d·2^s with s ≥ 27, a handful of n) the chain starts from 1.
+  const int steps = s < 27 ? 27 : 32;
+  std::uint64_t h = n - (one << (e >> steps)) % n;
+  bool passes = false;
+  for (int i = steps - 1; i >= 0; --i) {
+    h = base_2_step_below_2_32(m, h, (e >> i) & 1);
+    // Now h stands for 2^(e >> i), which is 2^(d·2^r) for r = s − i. The
+    // last bit of d is a doubling, which may leave −1 for n − 1.
+    const std::uint64_t x = h == UINT64_MAX ? n - 1 : h;
+    passes |= ((i == s) & (x == n - one)) | ((i >= 1) & (i <= s) & (x == one));
+  }
+  return passes;
+}
+
+// The base-2 strong pseudoprimes of the table, placed by a hash of their
+// value into slots where a look-up compares n with a fixed window of slots,
+// with no branch: random input would mispredict a search that stops early.
+// Each value sits in the first free slot from its home, which the build
+// checks lies within the window.
+constexpr int pseudoprime_hash_bits = 13;
+constexpr std::size_t pseudoprime_window = 8;
+
+// The home slot of n < 2^32, by Fibonacci hashing: the top bits of n times
+// 2^32 divided by the golden ratio.
+constexpr std::size_t pseudoprime_home(std::uint64_t n) {
+  return static_cast<std::uint32_t>(n * 0x9E37'79B1) >> (32 - pseudoprime_hash_bits);
+}
+
+struct pseudoprime_slots {
+  std::array<std::uint32_t, (std::size_t{1} << pseudoprime_hash_bits) + pseudoprime_window - 1>
+      values;                   // 0 marks a free slot: no pseudoprime is 0
+  std::size_t widest_distance;  // of a value from its home
+};
+
+constexpr pseudoprime_slots pseudoprime_table = [] {
+  pseudoprime_slots table{};
+  for (const std::uint32_t p : base_2_pseudoprimes) {
+    std::size_t i = pseudoprime_home(p);
+    while (table.values[i] != 0) ++i;
+    table.values[i] = p;
+    table.widest_distance = std::max(table.widest_distance, i - pseudoprime_home(p));
+  }
+  return table;
+}();
+static_assert(pseudoprime_table.widest_distance < pseudoprime_window);
+
+// Whether n < 2^32 is one of base_2_pseudoprimes.
+bool is_base_2_pseudoprime(std::uint64_t n) {
+  const std::uint32_t* const window = pseudoprime_table.values.data() + pseudoprime_home(n);
+  bool found = false;
+  for (std::size_t i = 0; i < pseudoprime_window; ++i) found |= window[i] == n;
+  return found;
 }
 
 // Arithmetic modulo an odd n in Montgomery form; let R = 2^64, and let x
@@ -121,10 +222,12 @@ std::uint64_t halve(const montgomery& m, std::uint64_t a) {
 // is that multiple times c⁻¹ mod 2^64, even when the multiple overflows.
 std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t c) {
   if (c == 1) return a;  // Q = ±1, ±2, ±4: no division
-  const std::uint64_t a_mod_c = a % c;
   const std::uint64_t n_mod_c = m.n % c;
+  // j = −a·n⁻¹ mod c, by adding n mod c to a mod c until c divides the sum:
+  // fewer than c additions of small numbers, where a remainder each would
+  // cost a division.
   std::uint64_t j = 0;
-  while ((a_mod_c + j * n_mod_c) % c != 0) ++j;
+  for (std::uint64_t r = a % c; r != 0; ++j) r = r >= c - n_mod_c ? r - (c - n_mod_c) : r + n_mod_c;
   return (a + j * m.n) * inverse_mod_2_64(c);
 }
 
@@ -367,8 +470,12 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
 bool is_prime(std::uint64_t n) {
   // The index fits any size_t: it is below the bound.
   if (n < trial_division_bound) return is_small_prime[static_cast<std::size_t>(n)];
-  if (n % 2 == 0 || has_small_odd_divisor(n)) return false;
-  if (n < trial_division_bound * trial_division_bound) return true;
+  if (n % 2 == 0) return false;
+  if (n < std::uint64_t{1} << 32) {
+    if (has_small_odd_divisor(n, odd_divisors_below_2_32)) return false;
+    return is_base_2_strong_probable_prime_below_2_32(n) && !is_base_2_pseudoprime(n);
+  }
+  if (has_small_odd_divisor(n, odd_divisors.size())) return false;
   return is_baillie_psw_probable_prime(n);
 }
 

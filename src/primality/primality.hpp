@@ -9,6 +9,11 @@
 // one gives 168 odd primes, a whole number of groups of divisors.
 inline constexpr std::uint64_t trial_division_bound = 1010;
 
+// Below 2^32 trial division stops at this bound: one strong test to base 2
+// and a look-up among the few composites that pass it decide the rest, for
+// less than further divisions would cost a prime.
+inline constexpr std::uint64_t trial_division_bound_below_2_32 = 61;
+
 // Whether n is prime: exact for every 64-bit n, with 0 and 1 not prime.
 bool is_prime(std::uint64_t n);
 
