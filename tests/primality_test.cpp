@@ -151,14 +151,14 @@ TEST(is_prime, base_2_pseudoprime_table_holds_pseudoprimes_only) {
   }
 }
 
-// Where the test below 2^32 takes a path of its own: n − 1 with 27 or more
-// factors of 2, so that no bit of d lies below the five the chain starts
+// Where the test below 2^32 takes a path of its own: n − 1 with 26 or more
+// factors of 2, so that no bit of d lies below the six the chain starts
 // from; and the primes that divide 2^64 ± 1, for which R ≡ ±1, so that a
 // last doubling may leave −1 where ±1 is looked for.
 TEST(is_prime, edges_of_the_test_below_2_32) {
   std::vector<std::uint64_t> values = {641, 65537, 274177, 6700417, 641 * 65537};
   for (std::uint64_t d = 1; d < 32; d += 2) {
-    for (int s = 27; (d << s) < (std::uint64_t{1} << 32); ++s) values.push_back((d << s) + 1);
+    for (int s = 26; (d << s) < (std::uint64_t{1} << 32); ++s) values.push_back((d << s) + 1);
   }
   for (const std::uint64_t n : values) EXPECT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
 }

@@ -111,27 +111,37 @@ std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::uint64
 
 // Whether odd n, with 1 < n < 2^32, is a strong probable prime to base 2:
 // with n − 1 = d·2^s, d odd, whether 2^d ≡ 1 or 2^(d·2^r) ≡ −1 for some
-// r < s. Random input makes any branch on the bits of n a coin toss, so the
-// chain takes in every bit of n − 1 below the top five, 27 steps for every
-// n (leading zero bits square 1), and the checks along the way are folded
+// r < s.
+//
+// No division: the chain starts by reducing 2^u, for u the top six bits of
+// n − 1, as it stands (u < 64), not in Montgomery form. So each product
+// leaves a factor R⁻¹ more: after j of them the chain holds 2^(the bits so
+// far) times R^−(2^j−1). A second chain, of squarings from R⁻¹ beside the
+// first, gives that factor, and ±1 is looked for as ± the factor.
+//
+// Random input makes any branch on the bits of n a coin toss, so the chain
+// takes in every bit of n − 1 below the top six, 26 steps for every n
+// (leading zero bits square 1), and the checks along the way are folded
 // into one flag instead of ending the loop.
 bool is_base_2_strong_probable_prime_below_2_32(std::uint64_t n) {
   const montgomery_below_2_32 m{n, inverse_mod_2_64(n)};
-  const std::uint64_t one = (0 - n) % n;  // R mod n, the form of 1
   const std::uint64_t e = n - 1;
   const int s = std::countr_zero(e);
-  // The top five bits, t, give the start: 2^t·R mod n, below 2^63 before
-  // its remainder, as R mod n < 2^32 and t < 32. When d has no bit below
-  // them (d·2^s with s ≥ 27, a handful of n) the chain starts from 1.
-  const int steps = s < 27 ? 27 : 32;
-  std::uint64_t h = n - (one << (e >> steps)) % n;
+  // When d has no bit below the top six (d·2^s with s ≥ 26, a handful of
+  // n), the chain starts from 1 and takes in every bit.
+  const int steps = s < 26 ? 26 : 32;
+  // 2^u·R⁻¹ ≡ −⌊q·n/R⌋ for q = 2^u·n⁻¹ mod R, as for any product below R.
+  std::uint64_t h = multiply(m.inverse << (e >> steps), n).high;
+  std::uint64_t factor = multiply(m.inverse, n).high;  // −R⁻¹
   bool passes = false;
   for (int i = steps - 1; i >= 0; --i) {
     h = base_2_step_below_2_32(m, h, (e >> i) & 1);
-    // Now h stands for 2^(e >> i), which is 2^(d·2^r) for r = s − i. The
-    // last bit of d is a doubling, which may leave −1 for n − 1.
+    factor = base_2_step_below_2_32(m, factor, 0);
+    // Now −h stands for 2^(e >> i), which is 2^(d·2^r) for r = s − i, times
+    // the factor that −factor stands for. The last bit of d is a doubling,
+    // which may leave −1 for n − 1.
     const std::uint64_t x = h == UINT64_MAX ? n - 1 : h;
-    passes |= ((i == s) & (x == n - one)) | ((i >= 1) & (i <= s) & (x == one));
+    passes |= ((i == s) & (x == factor)) | ((i >= 1) & (i <= s) & (x + factor == n));
   }
   return passes;
 }
