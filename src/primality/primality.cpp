@@ -199,15 +199,6 @@ montgomery make_montgomery(std::uint64_t n) {
   return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
-// a·b·R⁻¹ mod n; needs a, b < n.
-std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
-  const wide_product t = multiply(a, b);
-  const std::uint64_t q = t.low * m.inverse;  // q·n ≡ t (mod R)
-  const std::uint64_t qn_high = multiply(q, m.n).high;
-  // t − q·n has zero low half, and (t − q·n)/R = t.high − qn_high lies in (−n, n).
-  return t.high >= qn_high ? t.high - qn_high : t.high - qn_high + m.n;
-}
-
 // a + b mod n; needs a, b < n. In either form, as the form is linear.
 std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= m.n - b ? a - (m.n - b) : a + b;
@@ -216,6 +207,26 @@ std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
 // a − b mod n; needs a, b < n. In either form.
 std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= b ? a - b : a - b + m.n;
+}
+
+// Montgomery's reduction: t·R⁻¹ mod n for t = high·R + low with high < n,
+// given q = low·n⁻¹ mod R. Then q·n ≡ t (mod R), so t − q·n has a zero low
+// half and (t − q·n)/R = high − ⌊q·n/R⌋, which lies in (−n, n). Anything to
+// add to the result is added to high instead, while the products run, so
+// that the chains wait for one correction, not two.
+std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64_t q) {
+  return sub(m, high, multiply(q, m.n).high);
+}
+
+// a·b·R⁻¹ − c mod n; needs a, b, c < n.
+std::uint64_t mul_sub(const montgomery& m, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+  const wide_product t = multiply(a, b);  // t.high < n, as a·b < n²
+  return reduce(m, sub(m, t.high, c), t.low * m.inverse);
+}
+
+// a·b·R⁻¹ mod n; needs a, b < n.
+std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return mul_sub(m, a, b, 0);
 }
 
 // −a mod n; needs a < n. In either form.
@@ -269,11 +280,11 @@ exponent split_powers_of_2(std::uint64_t x) {
 }
 
 // How many of the top bits of d the base-2 chain starts from.
-constexpr int head_bits = 4;
+constexpr int head_bits = 3;
 
 // 2^t·R mod n for t the value of the top head_bits bits of d, and how many
 // bits of d lie below them. It comes from R mod n by t doublings, fewer than
-// 16 additions, which cost less than the squarings they save.
+// 8 additions, which cost less than the squarings they save.
 std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int& bits_left) {
   bits_left = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
   std::uint64_t x = m.one;
@@ -281,11 +292,18 @@ std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int&
   return x;
 }
 
-// x²·2^bit: takes in the next bit of the exponent of 2. Where the bit is set
-// it doubles, which costs an addition instead of a multiplication.
+// x²·2^bit: takes in the next bit of the exponent of 2. The doubling is
+// made on the square before its reduction, off the chain's path: 2t =
+// (2·t.high + c)·R + (2·t.low mod R), with c the top bit of t.low.
 std::uint64_t base_2_step(const montgomery& m, std::uint64_t x, std::uint64_t bit) {
-  x = mul(m, x, x);
-  return select(bit, add(m, x, x), x);
+  const wide_product t = multiply(x, x);
+  // 2·t.high + c mod n: below 2n, so one subtraction of n brings it below n,
+  // the bit that leaves the word included.
+  const std::uint64_t doubled = (t.high << 1) | (t.low >> 63);
+  const std::uint64_t at_least_n = (t.high >> 63) | std::uint64_t{doubled >= m.n};
+  const std::uint64_t high = select(bit, select(at_least_n, doubled - m.n, doubled), t.high);
+  // 2·t.low·n⁻¹ ≡ t.low·(2·n⁻¹) (mod R): the shift falls on the constant.
+  return reduce(m, high, t.low * (m.inverse << bit));
 }
 
 // The end of the strong test, given x = 2^d: whether x = 1 or
@@ -408,8 +426,8 @@ lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two,
 // {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
 lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
                         std::uint64_t bit, std::uint64_t next_bit) {
-  const std::uint64_t odd = sub(m, mul(m, x.odd, x.even), c.p);
-  const std::uint64_t even = sub(m, mul(m, x.root, x.root), c.two);
+  const std::uint64_t odd = mul_sub(m, x.odd, x.even, c.p);
+  const std::uint64_t even = mul_sub(m, x.root, x.root, c.two);
   // The next root is V'_(2k+bit+next_bit): odd exactly when the bits differ.
   return {odd, even, select(bit ^ next_bit, odd, even)};
 }
@@ -421,8 +439,8 @@ bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_value
   const std::uint64_t v = select(last_bit, x.odd, x.even);  // V'_h
   const std::uint64_t w = x.odd ^ x.even ^ v;               // V'_(h+1)
   if (v == w || add(m, v, w) == 0) return true;             // U_d ≡ 0 or V_d ≡ 0
-  std::uint64_t y = sub(m, mul(m, v, w), c.p);              // V'_d
-  for (int r = 1; r < s; ++r, y = sub(m, mul(m, y, y), c.two)) {
+  std::uint64_t y = mul_sub(m, v, w, c.p);                  // V'_d
+  for (int r = 1; r < s; ++r, y = mul_sub(m, y, y, c.two)) {
     if (y == 0) return true;
   }
   return false;
