@@ -21,6 +21,11 @@ namespace {
 constexpr std::uint64_t largest_prime_below_2_64 = 18446744073709551557u;
 constexpr std::uint64_t largest_prime_below_2_32 = 4294967291u;
 
+// The composites of the hard set have no prime factor below this bound, the
+// trial-division bound when the set was first measured: the set stays the
+// same whatever the bound becomes.
+constexpr std::uint64_t hard_composite_bound = 1010;
+
 using verdict = bool (*)(std::uint64_t);
 
 #ifdef PIERWSZA_HAVE_FLINT
@@ -58,7 +63,7 @@ std::vector<std::uint64_t> make_values(value_set set) {
         case value_set::random_32_bit_primes:
           return is_prime(n);
         case value_set::hard_composites:
-          return !has_divisor_below(trial_division_bound, n) && !is_prime(n);
+          return !has_divisor_below(hard_composite_bound, n) && !is_prime(n);
       }
       return false;
     }();
