@@ -88,15 +88,14 @@ bool has_small_odd_divisor(std::uint64_t n, std::size_t count) {
 // is below R, so Montgomery's reduction of it needs no high half. With
 // q = t·n⁻¹ mod R, q·n agrees with t in its low 64 bits, so
 // t·R⁻¹ ≡ (t − q·n)/R = −⌊q·n/R⌋ (mod n): three multiplications and no
-// correction. The chain therefore keeps the negative, h ≡ −x·R (mod n), for
-// the power x under way; h lies in [−1, n), −1 held as 2^64 − 1, whose
-// square is still exact.
+// correction. A chain therefore keeps h, the negative of the value it stands
+// for; h lies in [−1, n), −1 held as 2^64 − 1, whose square is still exact.
 struct montgomery_below_2_32 {
   std::uint64_t n;
   std::uint64_t inverse;  // n⁻¹ mod R
 };
 
-// x²·2^bit from x, on h. Doubling costs nothing: with q = t·2n⁻¹ mod R, q·n
+// From h for x, h for x²·2^bit·R⁻¹. Doubling costs nothing: with q = t·2n⁻¹ mod R, q·n
 // agrees with 2t in its low 64 bits, so 2t·R⁻¹ ≡ c − ⌊q·n/R⌋, where c is the
 // bit of 2t above them. Needs n odd and below 2^32.
 std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::uint64_t h,
@@ -121,8 +120,8 @@ std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::uint64
 //
 // Random input makes any branch on the bits of n a coin toss, so the chain
 // takes in every bit of n − 1 below the top six, 26 steps for every n
-// (leading zero bits square 1), and the checks along the way are folded
-// into one flag instead of ending the loop.
+// (leading zero bits only square what it holds), and the checks along the
+// way are folded into one flag instead of ending the loop.
 bool is_base_2_strong_probable_prime_below_2_32(std::uint64_t n) {
   const montgomery_below_2_32 m{n, inverse_mod_2_64(n)};
   const std::uint64_t e = n - 1;
