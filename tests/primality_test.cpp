@@ -123,7 +123,7 @@ TEST(is_prime, strong_lucas_test_lets_through_the_known_pseudoprimes_only) {
 
 // Every n below 2^22, against a sieve: past 1010², where trial division
 // alone stops deciding, and through the 104 base-2 strong pseudoprimes below
-// 2^22, 81 of them left to the look-up.
+// 2^22, 77 of them left to the look-up.
 TEST(is_prime, agrees_with_a_sieve_below_2_22) {
   constexpr std::uint64_t limit = std::uint64_t{1} << 22;
   std::vector<bool> composite(limit);

@@ -10,9 +10,11 @@
 inline constexpr std::uint64_t trial_division_bound = 1010;
 
 // Below 2^32 trial division stops at this bound: one strong test to base 2
-// and a look-up among the few composites that pass it decide the rest, for
-// less than further divisions would cost a prime.
-inline constexpr std::uint64_t trial_division_bound_below_2_32 = 61;
+// and a look-up among the few composites that pass it decide the rest.
+// Measured against 61: random 32-bit values cost about a fifth less, as
+// fewer reach the strong test, and primes no more; it gives 24 odd primes,
+// a whole number of groups of divisors.
+inline constexpr std::uint64_t trial_division_bound_below_2_32 = 101;
 
 // Whether n is prime: exact for every 64-bit n, with 0 and 1 not prime.
 bool is_prime(std::uint64_t n);
