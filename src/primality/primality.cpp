@@ -423,12 +423,13 @@ lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two,
 
 // Takes in the next bit of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)} or
 // {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
+// The next root is V'_(2k+bit+next_bit): odd exactly when the two bits
+// differ, which `differ` says (see bits_differ).
 lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
-                        std::uint64_t bit, std::uint64_t next_bit) {
+                        std::uint64_t differ) {
   const std::uint64_t odd = mul_sub(m, x.odd, x.even, c.p);
   const std::uint64_t even = mul_sub(m, x.root, x.root, c.two);
-  // The next root is V'_(2k+bit+next_bit): odd exactly when the bits differ.
-  return {odd, even, select(bit ^ next_bit, odd, even)};
+  return {odd, even, select(differ, odd, even)};
 }
 
 // The end of the strong Lucas test, given {V'_h, V'_(h+1)} and the last bit
@@ -445,8 +446,12 @@ bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_value
   return false;
 }
 
-// Bit i of x, and 0 for i = −1.
-std::uint64_t bit(std::uint64_t x, int i) { return i < 0 ? 0 : (x >> i) & 1; }
+// Bit i of x.
+std::uint64_t bit(std::uint64_t x, int i) { return (x >> i) & 1; }
+
+// Bit j of the result is whether bits j and j − 1 of h differ (bit −1
+// being 0): what lucas_step takes for bit j. Needs h below 2^63.
+std::uint64_t bits_differ(std::uint64_t h) { return h ^ (h << 1); }
 
 // How many bits the base-2 chain takes in before the Lucas chain starts,
 // while D is found. Measured on random 64-bit primes and on composites that
@@ -478,17 +483,18 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const std::uint64_t h = el.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, (1 - d) / 4);
   lucas_values y = start_lucas_values(c);
+  const std::uint64_t differ = bits_differ(h);
   int j = static_cast<int>(std::bit_width(h)) - 1;  // the next bit of h
   // The chains are independent, so the processor runs them side by side:
   // the second costs little more than its products.
   for (; i >= 0 && j >= 0; --i, --j) {
     x = base_2_step(m, x, bit(e2.d, i));
-    y = lucas_step(m, c, y, bit(h, j), bit(h, j - 1));
+    y = lucas_step(m, c, y, bit(differ, j));
   }
   for (; i >= 0; --i) x = base_2_step(m, x, bit(e2.d, i));
   // Nearly every composite ends here, without the rest of the Lucas chain.
   if (!ends_strong_test(m, x, e2.s)) return false;
-  for (; j >= 0; --j) y = lucas_step(m, c, y, bit(h, j), bit(h, j - 1));
+  for (; j >= 0; --j) y = lucas_step(m, c, y, bit(differ, j));
   return ends_lucas_test(m, c, y, h & 1, el.s);
 }
 
@@ -516,8 +522,9 @@ bool is_strong_lucas_probable_prime(std::uint64_t n) {
   const std::uint64_t h = e.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, q);
   lucas_values y = start_lucas_values(c);
+  const std::uint64_t differ = bits_differ(h);
   for (int i = static_cast<int>(std::bit_width(h)) - 1; i >= 0; --i) {
-    y = lucas_step(m, c, y, bit(h, i), bit(h, i - 1));
+    y = lucas_step(m, c, y, bit(differ, i));
   }
   return ends_lucas_test(m, c, y, h & 1, e.s);
 }
