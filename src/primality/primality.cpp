@@ -423,8 +423,9 @@ lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two,
 
 // Takes in the next bit of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)} or
 // {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
-// The next root is V'_(2k+bit+next_bit): odd exactly when the two bits
-// differ, which `differ` says (see bits_differ).
+// The next root is V'_(2k+b+b'), for b the bit taken in and b' the one
+// after it: odd exactly when they differ, which `differ` says (see
+// bits_differ).
 lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
                         std::uint64_t differ) {
   const std::uint64_t odd = mul_sub(m, x.odd, x.even, c.p);
