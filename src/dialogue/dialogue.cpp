@@ -43,7 +43,7 @@ std::size_t digit_count(std::uint64_t n) {
 }
 
 // Writes v < 10^4 as four digits, with leading zeros.
-void write_four_digits(char* out, std::uint64_t v) {
+void write_four_digits(char* out, std::uint32_t v) {
   std::memcpy(out, digit_pairs[v / 100].data(), 2);
   std::memcpy(out + 2, digit_pairs[v % 100].data(), 2);
 }
@@ -53,10 +53,12 @@ void write_four_digits(char* out, std::uint64_t v) {
 // another, are converted side by side: twice as fast as two digits at a
 // time, each step waiting for the division before it.
 void write_all_digits(char* out, std::uint64_t n) {
+  // Pieces below 10^8 are held in 32 bits, which index the table on a
+  // 32-bit target too.
   const std::uint64_t high = n / 100'000'000;
-  const std::uint64_t low = n % 100'000'000;
-  const std::uint64_t top = high / 100'000'000;  // below 10^4, as n < 10^20
-  const std::uint64_t middle = high % 100'000'000;
+  const auto low = static_cast<std::uint32_t>(n % 100'000'000);
+  const auto top = static_cast<std::uint32_t>(high / 100'000'000);  // below 10^4, as n < 10^20
+  const auto middle = static_cast<std::uint32_t>(high % 100'000'000);
   write_four_digits(out, top);
   write_four_digits(out + 4, middle / 10'000);
   write_four_digits(out + 8, middle % 10'000);
