@@ -46,7 +46,9 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
   set(check ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR} -D CPACK=${CMAKE_CPACK_COMMAND}
     -D PACKAGE=${package})
   set(script ${PROJECT_SOURCE_DIR}/cmake/check_release.cmake)
-  if(WIN32)
+  if(WIN32 AND NOT CMAKE_RC_COMPILER MATCHES "windres")
+    message(STATUS "Skipping the check of the zip: it reads the version resource back with windres")
+  elseif(WIN32)
     add_test(NAME release.zip COMMAND ${check} -D CHECK=zip -D WORK=${CMAKE_BINARY_DIR}/release-zip
       -D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -D RC=${CMAKE_RC_COMPILER}
       -D VERSION=${PROJECT_VERSION} -P ${script})

@@ -3,9 +3,18 @@
 option(PIERWSZA_WERROR "Treat compiler warnings as errors" OFF)
 
 function(pierwsza_warnings target)
-  set(warnings -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
-  if(PIERWSZA_WERROR)
-    list(APPEND warnings -Werror)
+  if(MSVC)
+    # /utf-8 reads the sources and writes the string literals as UTF-8,
+    # whatever the system's code page: the Polish texts are UTF-8 bytes.
+    set(warnings /W4 /permissive- /utf-8)
+    if(PIERWSZA_WERROR)
+      list(APPEND warnings /WX)
+    endif()
+  else()
+    set(warnings -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
+    if(PIERWSZA_WERROR)
+      list(APPEND warnings -Werror)
+    endif()
   endif()
   target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
 endfunction()
