@@ -171,14 +171,16 @@ TEST(session, runs_a_long_line_in_little_memory) {
   EXPECT_EQ(r.status, 0);
 }
 
-// The native program in a pseudo-terminal. The typed text is echoed on the
-// screen, so answers are found after it.
-constexpr const char* native_only =
-    "for the native program: the Windows console has a driver of its own, which types into a "
-    "real console";
+// The program in a pseudo-terminal: the native build, or another build for
+// Linux run by an emulator such as qemu-user, whose system calls reach the
+// same terminal. The typed text is echoed on the screen, so answers are
+// found after it.
+constexpr const char* posix_only =
+    "for a program on a POSIX terminal: the Windows console has a driver of its own, which types "
+    "into a real console";
 
 TEST(terminal, shows_the_prompt_before_input_and_answers_typed_lines) {
-  if (!process::runs_natively()) GTEST_SKIP() << native_only;
+  if (process::runs_under_wine()) GTEST_SKIP() << posix_only;
   process::terminal t = process::start_in_terminal();
   // Nothing has been typed yet: the prompt must already be on the screen.
   ASSERT_TRUE(process::wait_for(t, "Twoja liczba:")) << t.screen;
@@ -199,7 +201,7 @@ TEST(terminal, shows_the_prompt_before_input_and_answers_typed_lines) {
 }
 
 TEST(terminal, ends_at_the_end_of_input_key) {
-  if (!process::runs_natively()) GTEST_SKIP() << native_only;
+  if (process::runs_under_wine()) GTEST_SKIP() << posix_only;
   process::terminal t = process::start_in_terminal();
   ASSERT_TRUE(process::wait_for(t, prompt)) << t.screen;
   process::type(t, "5\r\x04");  // a line, then the end-of-input key at the start of the next

@@ -238,6 +238,13 @@ void hang_up(terminal& t) {
 
 bool runs_natively() { return other_command() == nullptr; }
 
+bool runs_under_wine() {
+  const std::vector<std::string> words = command();
+  if (words.empty()) return false;
+  const std::string_view program = words.front();
+  return program.substr(program.rfind('/') + 1).starts_with("wine");
+}
+
 int wait_exit(terminal& t) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;

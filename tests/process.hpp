@@ -81,4 +81,8 @@ int wait_exit(terminal& t);
 // another command such as wine.
 bool runs_natively();
 
+// Whether the program under test is the Windows build, run by Wine (the
+// first word of PIERWSZA_COMMAND names it), whose console is no terminal.
+bool runs_under_wine();
+
 }  // namespace process
