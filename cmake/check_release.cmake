@@ -2,7 +2,8 @@
 #   cmake -D CHECK=tgz|zip|manual -D BUILD_DIR=... [-D ...] -P check_release.cmake
 # tgz: cmake --install gives exactly the program, its manual page and its
 #   licence; cpack -G TGZ gives the same files in one folder named for the
-#   package; the program runs from both.
+#   package; the program runs from both (a cross build's under EMULATOR,
+#   which may hold several words).
 # zip: cpack -G ZIP gives the program and two texts with CRLF line ends in
 #   one folder; the program carries its version resource and runs.
 # manual: the manual page renders without a warning, also on a plain ASCII
@@ -63,12 +64,12 @@ if(CHECK STREQUAL "tgz")
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   set(layout ${BINDIR}/pierwsza ${MANDIR}/man1/pierwsza.1 ${DOCDIR}/LICENSE)
   expect_files(${WORK}/install ${layout})
-  check_answers(${WORK} ${WORK}/install/${BINDIR}/pierwsza)
+  check_answers(${WORK} ${EMULATOR} ${WORK}/install/${BINDIR}/pierwsza)
 
   make_package(TGZ tar.gz)
   list(TRANSFORM layout PREPEND ${PACKAGE}/)
   expect_files(${WORK}/unpacked ${layout})
-  check_answers(${WORK} ${WORK}/unpacked/${PACKAGE}/${BINDIR}/pierwsza)
+  check_answers(${WORK} ${EMULATOR} ${WORK}/unpacked/${PACKAGE}/${BINDIR}/pierwsza)
 
 elseif(CHECK STREQUAL "zip")
   file(REMOVE_RECURSE ${WORK})

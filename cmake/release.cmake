@@ -55,7 +55,7 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
   else()
     add_test(NAME release.tgz COMMAND ${check} -D CHECK=tgz -D WORK=${CMAKE_BINARY_DIR}/release-tgz
       -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
-      -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -P ${script})
+      -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
     add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
       -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 -P ${script})
   endif()
