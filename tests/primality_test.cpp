@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -125,13 +126,13 @@ TEST(is_prime, strong_lucas_test_lets_through_the_known_pseudoprimes_only) {
 // alone stops deciding, and through the 104 base-2 strong pseudoprimes below
 // 2^22, 77 of them left to the look-up.
 TEST(is_prime, agrees_with_a_sieve_below_2_22) {
-  constexpr std::uint64_t limit = std::uint64_t{1} << 22;
+  constexpr std::size_t limit = std::size_t{1} << 22;  // positions in the sieve
   std::vector<bool> composite(limit);
-  for (std::uint64_t p = 2; p * p < limit; ++p) {
+  for (std::size_t p = 2; p * p < limit; ++p) {
     if (composite[p]) continue;
-    for (std::uint64_t k = p * p; k < limit; k += p) composite[k] = true;
+    for (std::size_t k = p * p; k < limit; k += p) composite[k] = true;
   }
-  for (std::uint64_t n = 0; n < limit; ++n) {
+  for (std::size_t n = 0; n < limit; ++n) {
     ASSERT_EQ(is_prime(n), n >= 2 && !composite[n]) << n;
   }
 }
