@@ -21,15 +21,50 @@ bool is_console(HANDLE h) {
 // The most bytes handed to one system call, so every size fits a DWORD.
 constexpr std::size_t max_call_bytes = 1 << 20;
 
+// Waits between tries at a pipe in nonblocking mode (PIPE_NOWAIT), as a
+// parent such as the MSYS2 runtime or Python's os.set_blocking may leave it.
+// Nothing waits for such a pipe to become ready, and changing its wait mode
+// would change it for every process that shares it, so the program sleeps:
+// 1 ms at first, doubling up to 50 ms. A partner that answers at once is met
+// within a millisecond or two; one that stays idle costs some 20 wake-ups a
+// second and next to no processor time.
+struct backoff {
+  DWORD ms = 1;
+  void operator()() {
+    Sleep(ms);
+    ms = std::min<DWORD>(ms * 2, 50);
+  }
+};
+
 // False when a write fails: a closed or invalid handle, a pipe whose reader
-// has gone, a full disk. A write that takes nothing counts as failed too, as
-// trying it again would loop for ever.
+// has gone (ERROR_NO_DATA, the pipe is being closed), a full disk.
+//
+// A pipe in nonblocking mode takes a write whole or not at all: when the
+// write does not fit in the space left in its buffer, it reports success
+// with nothing written, even when the buffer as a whole is smaller than the
+// write. Such a write is tried again at half the size, down to one byte;
+// only a single byte that does not fit means the pipe is full, and then the
+// program waits for its reader. Each write that goes through doubles the
+// size again. Anything but a pipe that takes nothing has failed, as trying
+// it again would loop for ever.
 bool write_file(HANDLE h, std::string_view text) {
+  std::size_t most = max_call_bytes;  // the size of the next call
+  backoff wait;
   while (!text.empty()) {
     DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min(text.size(), max_call_bytes));
-    if (!WriteFile(h, text.data(), size, &written, nullptr) || written == 0) return false;
-    text.remove_prefix(written);
+    const auto size = static_cast<DWORD>(std::min(text.size(), most));
+    if (!WriteFile(h, text.data(), size, &written, nullptr)) return false;
+    if (written > 0) {
+      text.remove_prefix(written);
+      most = std::min(most * 2, max_call_bytes);
+      wait = {};
+    } else if (GetFileType(h) != FILE_TYPE_PIPE) {
+      return false;
+    } else if (size > 1) {
+      most = size / 2;
+    } else {
+      wait();
+    }
   }
   return true;
 }
@@ -85,15 +120,30 @@ read_result read_console(HANDLE h, typed_text& text, std::span<char> buffer) {
   }
 }
 
+// Whether h is a pipe; anonymous pipes are named pipes too. A socket, which
+// GetFileType counts as a pipe, is not, and its empty read is its end. A
+// handle that can read has the access this query needs.
+bool is_pipe(HANDLE h) { return GetNamedPipeInfo(h, nullptr, nullptr, nullptr, nullptr) != 0; }
+
 read_result read_file(HANDLE h, std::span<char> buffer) {
-  DWORD got = 0;
   const auto size = static_cast<DWORD>(std::min(buffer.size(), max_call_bytes));
-  if (!ReadFile(h, buffer.data(), size, &got, nullptr)) {
-    // A pipe whose writer has closed it has ended, not failed.
-    return {GetLastError() == ERROR_BROKEN_PIPE ? read_status::end : read_status::error, 0};
+  backoff wait;
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(h, buffer.data(), size, &got, nullptr)) {
+      if (got > 0) return {read_status::data, got};
+      // A file has ended; a pipe's writer has written zero bytes, which does
+      // not end it.
+      if (!is_pipe(h)) return {read_status::end, 0};
+    } else {
+      const DWORD error = GetLastError();
+      // A pipe whose writer has closed it has ended, not failed.
+      if (error == ERROR_BROKEN_PIPE) return {read_status::end, 0};
+      // Anything but an empty pipe in nonblocking mode has failed.
+      if (error != ERROR_NO_DATA) return {read_status::error, 0};
+    }
+    wait();
   }
-  if (got == 0) return {read_status::end, 0};
-  return {read_status::data, got};
 }
 
 }  // namespace
