@@ -2,6 +2,7 @@
 // exact bytes on both streams and the exit status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console/console.hpp"
@@ -110,6 +111,36 @@ TEST(session, ends_when_output_cannot_be_written) {
       EXPECT_EQ(r.err, console::output_error_notice);
       EXPECT_EQ(r.status, 1);
     }
+  }
+}
+
+// A file system that stores data only when the file is closed (NFS, one with
+// quotas) reports a failed write there: that is an output error too. The
+// preloaded library makes the close of standard output fail so, after every
+// answer has been written.
+TEST(session, reports_an_output_error_that_only_the_close_reports) {
+  if (!process::runs_natively())
+    GTEST_SKIP() << "a preloaded library reaches only the native program";
+  struct close_case {
+    const char* name;
+    int error;
+    std::string err;
+    int status;
+  };
+  const close_case cases[] = {
+      {"EIO", EIO, notice + std::string(console::output_error_notice), 1},
+      // A signal came during the close, which has closed the descriptor even
+      // so: no failure, and no second close, which would fail with EBADF.
+      {"EINTR", EINTR, notice, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const process::outcome r = process::run(
+        "17\n", {.environment = {"LD_PRELOAD=" CLOSE_FAILS_PRELOAD,
+                                 "PIERWSZA_TEST_CLOSE_ERROR=" + std::to_string(c.error)}});
+    EXPECT_EQ(r.out, greeting + prompt + is_prime_line("17") + prompt);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
   }
 }
 

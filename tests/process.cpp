@@ -47,11 +47,16 @@ int make_file(std::string_view text) {
 
 // Starts the program in this child process; a parent may leave SIGPIPE
 // ignored, and the ignoring is inherited.
-[[noreturn]] void exec_child(const std::vector<std::string>& words, bool ignore_sigpipe = false) {
+[[noreturn]] void exec_child(const std::vector<std::string>& words, bool ignore_sigpipe = false,
+                             const std::vector<std::string>& environment = {}) {
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  for (const auto& variable : environment) {
+    const std::size_t equals = variable.find('=');
+    ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+  }
   ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
@@ -135,7 +140,7 @@ outcome run(std::string_view input, const options& how) {
       const rlimit limit{how.data_limit_bytes, how.data_limit_bytes};
       ::setrlimit(RLIMIT_DATA, &limit);
     }
-    exec_child(words, how.out == output_to::gone_reader);
+    exec_child(words, how.out == output_to::gone_reader, how.environment);
   }
   if (file >= 0) ::close(file);
   ::close(in.read);

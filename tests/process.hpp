@@ -30,6 +30,7 @@ struct options {
   bool merge_stderr = false;   // standard error into the same pipe as standard output
   output_to out = output_to::pipe;
   std::vector<std::string> arguments = {};
+  std::vector<std::string> environment = {};  // NAME=value, added to the program's environment
   // When nonzero, the most heap and anonymous memory the program may take.
   std::size_t data_limit_bytes = 0;
 };

@@ -8,7 +8,9 @@
 //   that may wait and before the notice on standard error;
 // - the first write to standard output that fails for good ends the program
 //   with output_error_notice on standard error and exit status 1, as no
-//   answer the user asked for can reach the user any more.
+//   answer the user asked for can reach the user any more;
+// - at the end, standard output is flushed and closed, and a failure that
+//   only the close reports is an output error too.
 #pragma once
 
 #include <array>
@@ -44,6 +46,13 @@ void write(output& out, std::string_view text);
 
 // Hands everything gathered in out to standard output.
 void flush(output& out);
+
+// Flushes out and closes standard output, at the end of the dialogue: some
+// file systems (NFS, or one with quotas) report a failed write only when the
+// file is closed, and an answer lost so would otherwise go without a word.
+// A failure ends the program as a failed write does. Nothing may be written
+// to standard output afterwards.
+void finish(output& out);
 
 // Why a read placed no bytes, or that it placed some.
 enum class read_status { data, end, error };

@@ -50,6 +50,16 @@ bool write_output(std::string_view text) { return write_all(STDOUT_FILENO, text)
 
 void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
 
+// Any error but two means answers were lost: EIO, ENOSPC or EDQUOT from a
+// write-back that the close waited for. EINTR says only that a signal came,
+// and Linux has closed the descriptor even then, so the close is never
+// repeated: a second one would fail with EBADF, or close a descriptor opened
+// in between. EINPROGRESS says the descriptor is closed and the rest is
+// under way.
+bool close_output() {
+  return ::close(STDOUT_FILENO) == 0 || errno == EINTR || errno == EINPROGRESS;
+}
+
 bool input_may_wait() {
   struct stat status {};
   return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);

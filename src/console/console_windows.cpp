@@ -152,6 +152,15 @@ bool write_output(std::string_view text) { return write_to(STD_OUTPUT_HANDLE, te
 
 void write_error(std::string_view text) { write_to(STD_ERROR_HANDLE, text); }
 
+// Nothing beyond the flush. Windows writes a file's cached data back after
+// its handles are closed, and reports a failure of that on its own ("delayed
+// write failed"), not to CloseHandle, whose result would only add a false
+// alarm for a handle protected from closing. FlushFileBuffers would report
+// it, but as fsync does: it waits for the disk, which the POSIX build does
+// not do either, and on a pipe it waits until the reader has read
+// everything. The system closes the handles when the program ends.
+bool close_output() { return true; }
+
 bool input_may_wait() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_DISK; }
 
 read_result read_input(platform_input& state, std::span<char> buffer) {

@@ -16,6 +16,10 @@ bool write_output(std::string_view text);
 // Writes text to standard error as one write; failures are ignored.
 void write_error(std::string_view text);
 
+// Closes standard output once everything is written; false when the close
+// reports a failure to store what was written.
+bool close_output();
+
 // Whether a read of standard input may wait (see input::may_wait).
 bool input_may_wait();
 

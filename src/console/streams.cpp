@@ -10,13 +10,16 @@
 namespace console {
 namespace {
 
-// Writes text to standard output, or ends the program when it cannot be
-// written: going on would answer a user who can no longer see the answers,
-// and endless input would keep the program busy for ever.
-void write_output(std::string_view text) {
-  if (platform::write_output(text)) return;
+// Ends the program when standard output cannot be written: going on would
+// answer a user who can no longer see the answers, and endless input would
+// keep the program busy for ever.
+[[noreturn]] void output_failed() {
   platform::write_error(output_error_notice);
   std::exit(EXIT_FAILURE);
+}
+
+void write_output(std::string_view text) {
+  if (!platform::write_output(text)) output_failed();
 }
 
 }  // namespace
@@ -37,6 +40,11 @@ void flush(output& out) {
   if (out.size == 0) return;
   write_output({out.buffer.data(), out.size});
   out.size = 0;
+}
+
+void finish(output& out) {
+  flush(out);
+  if (!platform::close_output()) output_failed();
 }
 
 input tie_input(output& out) { return {out, platform::input_may_wait(), {}}; }

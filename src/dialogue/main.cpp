@@ -2,8 +2,8 @@
 //
 // One reader serves the whole dialogue, so no line read ahead is lost. The
 // standard streams keep their own rules: the output is on the screen before
-// the program waits for input, and output that cannot be written ends the
-// program.
+// the program waits for input, output that cannot be written ends the
+// program, and so does output that cannot be stored when it is closed.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -25,6 +25,6 @@ int main() {
     if (!n) break;
     answer(out, *n, is_prime(*n));
   }
-  console::flush(out);
+  console::finish(out);
   return reader.status == console::read_status::error ? EXIT_FAILURE : EXIT_SUCCESS;
 }
