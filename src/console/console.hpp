@@ -81,8 +81,8 @@ input tie_input(output& out);
 // Interrupted reads are retried rather than reported.
 read_result read(input& in, std::span<char> buffer);
 
-// Writes notice to standard error as one unbuffered write, after flushing
-// the output tied to in; a failure to write it is ignored.
+// Writes notice to standard error unbuffered, after flushing the output
+// tied to in; a failure to write it is ignored.
 void report(input& in, std::string_view notice);
 
 }  // namespace console

@@ -13,7 +13,8 @@ namespace console::platform {
 // would-block writes; false when a write failed for good.
 bool write_output(std::string_view text);
 
-// Writes text to standard error as one write; failures are ignored.
+// Writes all of text to standard error, retrying as write_output does;
+// failures are ignored.
 void write_error(std::string_view text);
 
 // Closes standard output once everything is written; false when the close
