@@ -120,8 +120,9 @@ read_result read_console(HANDLE h, typed_text& text, std::span<char> buffer) {
   }
 }
 
-// Whether h is a pipe; anonymous pipes are named pipes too. A socket, which
-// GetFileType counts as a pipe, is not, and its empty read is its end. A
+// Whether h is a pipe; anonymous pipes are named pipes too. GetFileType
+// also counts as pipes a socket and, under Wine, a Unix pipe from a Unix
+// parent: both end with an empty read, and neither is a named pipe. A
 // handle that can read has the access this query needs.
 bool is_pipe(HANDLE h) { return GetNamedPipeInfo(h, nullptr, nullptr, nullptr, nullptr) != 0; }
 
@@ -137,6 +138,9 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
       if (!is_pipe(h)) return {read_status::end, 0};
     } else {
       const DWORD error = GetLastError();
+      // A message longer than the buffer, from a pipe read as messages: the
+      // rest of it comes with the next read.
+      if (error == ERROR_MORE_DATA && got > 0) return {read_status::data, got};
       // A pipe whose writer has closed it has ended, not failed.
       if (error == ERROR_BROKEN_PIPE) return {read_status::end, 0};
       // Anything but an empty pipe in nonblocking mode has failed.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialogue/dialogue.hpp"
@@ -103,25 +104,24 @@ SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr
 // Which way the program's end of a pipe goes.
 enum class program_end { reads, writes };
 
-// A named pipe whose client end, set to nonblocking mode here, is the
-// program's; the driver keeps the server end, in nonblocking mode too when
-// `both_nowait`.
-std::optional<pipe_ends> nowait_pipe(program_end end, int id, bool both_nowait = false) {
+// A named pipe of the given type (bytes or messages) whose client end, set
+// to client_mode here, is the program's; the driver keeps the server end,
+// in server_wait mode.
+std::optional<pipe_ends> named_pipe(program_end end, int id, DWORD type, DWORD server_wait,
+                                    DWORD client_mode) {
   const std::wstring name = L"\\\\.\\pipe\\pierwsza-test-" +
                             std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(id);
   const bool writes = end == program_end::writes;
   pipe_ends p;
-  const DWORD wait_mode = both_nowait ? PIPE_NOWAIT : PIPE_WAIT;
   p.ours = CreateNamedPipeW(name.c_str(), writes ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND,
-                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | wait_mode, 1, small_buffer,
-                            small_buffer, 0, nullptr);
+                            type | server_wait, 1, small_buffer, small_buffer, 0, nullptr);
   if (p.ours == INVALID_HANDLE_VALUE) return std::nullopt;
   SECURITY_ATTRIBUTES sa = inheritable();
   // Changing the wait mode needs the attribute access the other way too.
   const DWORD access =
       writes ? GENERIC_WRITE | FILE_READ_ATTRIBUTES : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
   p.theirs = CreateFileW(name.c_str(), access, 0, &sa, OPEN_EXISTING, 0, nullptr);
-  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  DWORD mode = client_mode;
   if (p.theirs == INVALID_HANDLE_VALUE ||
       !SetNamedPipeHandleState(p.theirs, &mode, nullptr, nullptr)) {
     close(p);
@@ -317,7 +317,9 @@ enum class reader {
 outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id) {
   const std::string input = many_lines();
   HANDLE file = file_holding(input);
-  std::optional<pipe_ends> out = nowait_pipe(program_end::writes, id, how != reader::waits);
+  std::optional<pipe_ends> out =
+      named_pipe(program_end::writes, id, PIPE_TYPE_BYTE,
+                 how == reader::waits ? PIPE_WAIT : PIPE_NOWAIT, PIPE_READMODE_BYTE | PIPE_NOWAIT);
   std::optional<pipe_ends> err = ordinary_pipe(program_end::writes);
   if (file == INVALID_HANDLE_VALUE || !out || !err) {
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
@@ -417,23 +419,28 @@ outcome late_input(const std::wstring& program, HANDLE job, int id) {
                   used);
     return std::string(note);
   };
-  return fed_input(program, job, nowait_pipe(program_end::reads, id), input, feed);
+  return fed_input(program, job,
+                   named_pipe(program_end::reads, id, PIPE_TYPE_BYTE, PIPE_WAIT,
+                              PIPE_READMODE_BYTE | PIPE_NOWAIT),
+                   input, feed);
 }
 
-// An ordinary pipe whose writer writes zero bytes between two lines, once
-// the program is waiting for the second. On Windows the program's read
-// then succeeds with no bytes, which does not end the pipe (Wine 8 passes
-// nothing on).
-outcome zero_length_write(const std::wstring& program, HANDLE job) {
-  const auto feed = [](HANDLE process, HANDLE in, HANDLE out) {
-    send(in, "17\n");
+// A writer that writes zero bytes between two lines, once the program is
+// waiting for the second. On Windows the program's read then succeeds with
+// no bytes, which does not end the pipe. Wine 8 passes such a write on only
+// as a message, to a reader of messages; the second line, longer than a
+// read, then comes as a read that reports more of the message to come.
+outcome zero_length_write(const std::wstring& program, HANDLE job, std::optional<pipe_ends> in) {
+  const std::string second = std::string(console::read_size + 1000, '0') + "19\n";
+  const auto feed = [&](HANDLE process, HANDLE to_program, HANDLE out) {
+    send(to_program, "17\n");
     const bool waiting = wait_for_output(out, expected_run("17\n").out.size(), process);
-    send(in, "");
+    send(to_program, "");
     Sleep(100);  // time for the program's read to return the empty write
-    send(in, "19\n");
+    send(to_program, second);
     return std::string(waiting ? "" : "no second prompt");
   };
-  return fed_input(program, job, ordinary_pipe(program_end::reads), "17\n19\n", feed);
+  return fed_input(program, job, std::move(in), "17\n" + second, feed);
 }
 
 void report(std::string_view name, const outcome& r) {
@@ -479,7 +486,13 @@ int main() {
       {"(c) input a nonblocking pipe whose lines come late, in pieces",
        [&] { return late_input(program, job, 4); }},
       {"(d) input an ordinary pipe with a zero-length write between two lines",
-       [&] { return zero_length_write(program, job); }},
+       [&] { return zero_length_write(program, job, ordinary_pipe(program_end::reads)); }},
+      {"(d) the same, a pipe of messages read as messages",
+       [&] {
+         return zero_length_write(program, job,
+                                  named_pipe(program_end::reads, 5, PIPE_TYPE_MESSAGE, PIPE_WAIT,
+                                             PIPE_READMODE_MESSAGE | PIPE_WAIT));
+       }},
   };
   int failed = 0;
   for (const named_case& c : cases) {
