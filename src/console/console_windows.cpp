@@ -28,13 +28,13 @@ constexpr std::size_t max_call_bytes = 1 << 20;
 // 1 ms at first, doubling up to 50 ms. A partner that answers at once is met
 // within a millisecond or two; one that stays idle costs some 20 wake-ups a
 // second and next to no processor time.
-struct backoff {
-  DWORD ms = 1;
-  void operator()() {
-    Sleep(ms);
-    ms = std::min<DWORD>(ms * 2, 50);
-  }
-};
+constexpr DWORD first_pause_ms = 1;
+
+// Sleeps for pause_ms, and doubles it for the next time, up to 50 ms.
+void back_off(DWORD& pause_ms) {
+  Sleep(pause_ms);
+  pause_ms = std::min<DWORD>(pause_ms * 2, 50);
+}
 
 // False when a write fails: a closed or invalid handle, a pipe whose reader
 // has gone (ERROR_NO_DATA, the pipe is being closed), a full disk.
@@ -49,7 +49,7 @@ struct backoff {
 // it again would loop for ever.
 bool write_file(HANDLE h, std::string_view text) {
   std::size_t most = max_call_bytes;  // the size of the next call
-  backoff wait;
+  DWORD pause_ms = first_pause_ms;
   while (!text.empty()) {
     DWORD written = 0;
     const auto size = static_cast<DWORD>(std::min(text.size(), most));
@@ -57,13 +57,13 @@ bool write_file(HANDLE h, std::string_view text) {
     if (written > 0) {
       text.remove_prefix(written);
       most = std::min(most * 2, max_call_bytes);
-      wait = {};
+      pause_ms = first_pause_ms;
     } else if (GetFileType(h) != FILE_TYPE_PIPE) {
       return false;
     } else if (size > 1) {
       most = size / 2;
     } else {
-      wait();
+      back_off(pause_ms);
     }
   }
   return true;
@@ -128,7 +128,7 @@ bool is_pipe(HANDLE h) { return GetNamedPipeInfo(h, nullptr, nullptr, nullptr, n
 
 read_result read_file(HANDLE h, std::span<char> buffer) {
   const auto size = static_cast<DWORD>(std::min(buffer.size(), max_call_bytes));
-  backoff wait;
+  DWORD pause_ms = first_pause_ms;
   for (;;) {
     DWORD got = 0;
     if (ReadFile(h, buffer.data(), size, &got, nullptr)) {
@@ -146,7 +146,7 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
       // Anything but an empty pipe in nonblocking mode has failed.
       if (error != ERROR_NO_DATA) return {read_status::error, 0};
     }
-    wait();
+    back_off(pause_ms);
   }
 }
 
