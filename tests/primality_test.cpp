@@ -29,15 +29,18 @@ TEST(is_prime, known_verdicts) {
       {9, false},
       {25, false},
       {97, true},
+      {97, true},       // the largest trial divisor below 2^32, which divides itself
+      {101, true},      // the first prime above them
+      {313, true},      // the largest trial divisor above 2^32, from the table
+      {317, true},      // the first prime past the table
+      {10201, false},   // 101²: the first square that trial division below 2^32 misses
+      {10403, false},   // 101 · 103
+      {100489, false},  // 317²
       {997, true},
-      {1009, true},      // the largest trial divisor, which divides itself
-      {1013, true},      // the first prime above the trial divisors
-      {1026169, false},  // 1013²: the first square the trial division cannot see
-      {1032247, false},  // 1013 · 1019
-      {1026197, true},
-      {1020099, false},  // 1010² − 1 = 3 · 337 · 1009: the last n trial division decides alone
-      {1020101, true},   // the first prime that the strong tests decide
-      {1038361, false},  // 1019²
+      {1026169, false},  // 1013²
+      {1020099, false},  // 3 · 337 · 1009
+      {1020101, true},
+      {4294968649u, false},  // 317 · 13548797: above 2^32, past its trial divisors
       {1ull << 63, false},
       {UINT64_MAX, false},  // 3 · 5 · 17 · 257 · 641 · 65537 · 6700417
       {4294967291u, true},  // the largest primes below 2^32
@@ -111,7 +114,7 @@ TEST(is_prime, strong_lucas_test_lets_through_the_known_pseudoprimes_only) {
   const std::vector<std::uint64_t> pseudoprimes = {5459,  5777,  10877, 16109, 18971, 22499,
                                                    24569, 25199, 40309, 58519, 75077, 97439};
   std::vector<std::uint64_t> let_through;
-  for (std::uint64_t n = trial_division_bound + 1; n < 100'000; n += 2) {
+  for (std::uint64_t n = (trial_division_bound + 1) | 1; n < 100'000; n += 2) {
     const bool passes = is_strong_lucas_probable_prime(n);
     if (is_prime_by_trial_division(n)) {
       ASSERT_TRUE(passes) << n;

@@ -464,8 +464,8 @@ constexpr int lucas_delay = 3;
 // Lucas probable prime with Selfridge's parameters. No composite below 2^64
 // is both (Baillie, Fiori and Wagstaff, Math. Comp. 90 (2021), checked
 // against Feitsma and Galway's list of every base-2 strong pseudoprime below
-// 2^64). Needs n odd, below 2^64 − 1 and with no prime factor below the
-// trial bound, so that every D and Q met is prime to n.
+// 2^64). Needs n odd, above 2^32 and with no prime factor below the trial
+// bound.
 bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
@@ -480,9 +480,17 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
   }
   const std::int64_t d = selfridge_d(n);
   if (d == 0) return false;
+  // Q is divided by below, so it must be prime to n. Its prime factors are
+  // below the trial bound, and so not factors of n, while |D| < 4·bound; a
+  // larger D, if one is ever met, is checked. A common factor, below n,
+  // makes n composite.
+  const std::int64_t q = (1 - d) / 4;
+  const std::uint64_t q_magnitude =
+      q < 0 ? 0 - static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(q);
+  if (q_magnitude >= trial_division_bound && std::gcd(n, q_magnitude) != 1) return false;
   const exponent el = split_powers_of_2(n + 1);
   const std::uint64_t h = el.d / 2;
-  const lucas_parameters c = make_lucas_parameters(m, (1 - d) / 4);
+  const lucas_parameters c = make_lucas_parameters(m, q);
   lucas_values y = start_lucas_values(c);
   const std::uint64_t differ = bits_differ(h);
   int j = static_cast<int>(std::bit_width(h)) - 1;  // the next bit of h

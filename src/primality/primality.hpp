@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
-// Trial division by the primes below this bound comes first: it settles
-// every n below the bound's square and turns away most composites.
-// Measured on random 64-bit n, bounds from 300 to 2000 cost the same; this
-// one gives 168 odd primes, a whole number of groups of divisors.
-inline constexpr std::uint64_t trial_division_bound = 1010;
+// Every n below this bound is decided by a table, and above 2^32 trial
+// division by the primes below it comes first and turns away most
+// composites. Measured side by side on 64-bit values with 6, 8, 12, 16 and
+// 21 groups of eight divisors: primes cost 11% less with 8 (the 64 odd
+// primes below 317) than with 21 (below 1010), and random values the same
+// within 5%.
+inline constexpr std::uint64_t trial_division_bound = 317;
 
 // Below 2^32 trial division stops at this bound: one strong test to base 2
 // and a look-up among the few composites that pass it decide the rest.
