@@ -3,6 +3,16 @@
 # check each package holds what it claims.
 include(GNUInstallDirs)
 
+# Folders the install makes are open to read, whatever the umask of whoever
+# builds: packages must not depend on it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(PIERWSZA_MAINTAINER "Autorzy programu pierwsza <pierwsza@example.org>" CACHE STRING
+  "Maintainer of the Debian package: name <e-mail>")
+# The Debian revision: this packaging of the upstream version.
+set(PIERWSZA_DEBIAN_RELEASE 1)
+
 if(WIN32)
   # Explorer's Properties show the version resource: what the file is, and
   # the version of project().
@@ -11,40 +21,140 @@ if(WIN32)
   target_sources(pierwsza PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.rc)
 
   # A folder to unpack anywhere: the program and two texts with CRLF line
-  # ends, as Windows text files have.
+  # ends, as Windows text files have. The installer installs the same three.
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(doc/CZYTAJ.txt.in CZYTAJ.txt @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS pierwsza RUNTIME DESTINATION .)
+  install(TARGETS pierwsza RUNTIME DESTINATION . COMPONENT program)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/CZYTAJ.txt
-    DESTINATION .)
+    DESTINATION . COMPONENT program)
 else()
   configure_file(doc/pierwsza.1.in pierwsza.1 @ONLY)
-  install(TARGETS pierwsza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(TARGETS pierwsza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT manual)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT manual)
+
+  # The Debian package holds the manual page and its texts as Debian installs
+  # them, compressed without a name or time in the gzip header; only the
+  # package asks for these (they are left out of a plain install).
+  set(debian ${CMAKE_CURRENT_BINARY_DIR}/debian)
+  set(ENV{SOURCE_DATE_EPOCH} ${PIERWSZA_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(packaging/changelog.Debian.in ${debian}/in/changelog.Debian @ONLY)
+
+  # copyright in Debian's machine-readable format
+  # (https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/),
+  # its licence text taken from LICENSE, whose MIT text Debian calls Expat.
+  file(READ LICENSE licence)
+  if(NOT licence MATCHES "^MIT License\n\nCopyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE no longer starts with the MIT title and its copyright notice")
+  endif()
+  set(holders ${CMAKE_MATCH_1})
+  # Each line of the text one space in, an empty line as " .".
+  string(REGEX REPLACE "\n\n" "\n.\n" licence "${CMAKE_MATCH_2}")
+  string(REPLACE "\n" "\n " licence " ${licence}")
+  file(CONFIGURE OUTPUT ${debian}/copyright CONTENT [[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: pierwsza
+
+Files: *
+Copyright: @holders@
+License: Expat
+@licence@
+]] @ONLY)
+
+  find_program(GZIP gzip)
+  if(GZIP)
+    set(compressed ${debian}/pierwsza.1.gz ${debian}/changelog.Debian.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
+        ${debian}/in/changelog.Debian ${debian}
+      COMMAND ${GZIP} -9nf ${debian}/pierwsza.1 ${debian}/changelog.Debian
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 ${debian}/in/changelog.Debian
+      COMMENT "Compressing the manual page and changelog for the Debian package" VERBATIM)
+    add_custom_target(debian_files ALL DEPENDS ${compressed})
+    install(FILES ${debian}/pierwsza.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+      COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES ${debian}/copyright ${debian}/changelog.Debian.gz
+      DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+      RENAME pierwsza COMPONENT debian EXCLUDE_FROM_ALL)
+    # The program as Debian's dh_strip leaves it: no symbols, no compiler
+    # notes. The package installs the program first (package_options.cmake).
+    install(CODE "
+      set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pierwsza\")
+      if(EXISTS \${program})
+        execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+          --strip-unneeded \${program} COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
-# Packages: cpack -G ZIP in the Windows build, cpack -G TGZ elsewhere; each
-# unpacks into one folder named for the package.
+# Packages. `cpack` with no -G makes every package of the build:
+#   Linux:   pierwsza-VERSION-linux-ARCH.tar.gz and the Debian package;
+#   Windows: pierwsza-VERSION-win64.zip and pierwsza-VERSION-win64.msi;
+# and a SHA256SUMS beside them. The archives and the installer are made by
+# cmake/package.cmake (CPack's External generator hands it the staged
+# files): CPack's own TGZ and ZIP list files in the order the file system
+# returns them, which differs between machines. The Debian package is
+# CPack's; package_options.cmake sets what differs by generator.
 set(CPACK_PACKAGE_VENDOR "the pierwsza authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR External)
+  set(PIERWSZA_ARCHIVE_COMPONENTS program)
 else()
-  set(CPACK_GENERATOR TGZ)
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+  set(CPACK_GENERATOR External)
+  set(PIERWSZA_ARCHIVE_COMPONENTS "program;manual")
+  if(GZIP)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
 endif()
 set(package ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_PACKAGE_FILE_NAME ${package})
+set(CPACK_EXTERNAL_REQUESTED_VERSIONS "1.0")
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/package.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_sums.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_options.cmake)
+
+# The installer's product code changes with the version (a newer version is
+# a major upgrade of the older); derived from it, so every build of one
+# version agrees. The namespace is this project's own, chosen once.
+set(PIERWSZA_UUID_NAMESPACE a1f0006d-8911-49c3-8f7c-4bc51d9adfbd)
+string(UUID PIERWSZA_PRODUCT_CODE NAMESPACE ${PIERWSZA_UUID_NAMESPACE}
+  NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
+
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PIERWSZA_DEBIAN_RELEASE})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIERWSZA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY first, as the synopsis.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+pierwsza asks for one number per line and answers each with one sentence,
+in Polish: whether the number is prime. Every number below 2^64-1 is
+answered at once and correctly (trial division, then the Baillie-PSW test,
+which no composite below 2^64 passes).]])
+# What cmake/package.cmake needs, handed over through CPackConfig.cmake.
+set(CPACK_PIERWSZA_SOURCE_DATE_EPOCH ${PIERWSZA_SOURCE_DATE_EPOCH})
+set(CPACK_PIERWSZA_WINDOWS ${WIN32})
+set(CPACK_PIERWSZA_WXS ${PROJECT_SOURCE_DIR}/packaging/pierwsza.wxs)
+set(CPACK_PIERWSZA_VERSION ${PROJECT_VERSION})
+set(CPACK_PIERWSZA_PRODUCT_CODE ${PIERWSZA_PRODUCT_CODE})
+set(CPACK_PIERWSZA_UUID_NAMESPACE ${PIERWSZA_UUID_NAMESPACE})
+configure_file(cmake/package_options.cmake.in package_options.cmake @ONLY)
 include(CPack)
 
 # The install and the packages as a user gets them. Instrumented builds are
 # not what users get, so they skip these.
 if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
   set(check ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR} -D CPACK=${CMAKE_CPACK_COMMAND}
-    -D PACKAGE=${package})
+    -D PACKAGE=${package} -D EPOCH=${PIERWSZA_SOURCE_DATE_EPOCH})
   set(script ${PROJECT_SOURCE_DIR}/cmake/check_release.cmake)
   if(WIN32 AND NOT CMAKE_RC_COMPILER MATCHES "windres")
     message(STATUS "Skipping the check of the zip: it reads the version resource back with windres")
@@ -52,10 +162,20 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
     add_test(NAME release.zip COMMAND ${check} -D CHECK=zip -D WORK=${CMAKE_BINARY_DIR}/release-zip
       -D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -D RC=${CMAKE_RC_COMPILER}
       -D VERSION=${PROJECT_VERSION} -P ${script})
+    add_test(NAME release.msi COMMAND ${check} -D CHECK=msi -D WORK=${CMAKE_BINARY_DIR}/release-msi
+      -D WINEPREFIX=${CMAKE_BINARY_DIR}/msi-prefix -D VERSION=${PROJECT_VERSION}
+      -D PRODUCT_CODE=${PIERWSZA_PRODUCT_CODE} -D UUID_NAMESPACE=${PIERWSZA_UUID_NAMESPACE}
+      -D WXS=${CPACK_PIERWSZA_WXS} -P ${script})
+    # Both make packages in the same build folder's _CPack_Packages.
+    set_tests_properties(release.zip release.msi PROPERTIES RESOURCE_LOCK cpack)
   else()
     add_test(NAME release.tgz COMMAND ${check} -D CHECK=tgz -D WORK=${CMAKE_BINARY_DIR}/release-tgz
       -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
       -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
+    add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
+      -D VERSION=${PROJECT_VERSION}-${PIERWSZA_DEBIAN_RELEASE} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
+      -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
+    set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
     add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
       -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 -P ${script})
   endif()
