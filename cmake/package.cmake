@@ -3,7 +3,8 @@
 # build of one commit: entries in name order, owned by root (0:0), every
 # time stamp SOURCE_DATE_EPOCH, modes from the install rules alone.
 #   Linux:   PACKAGE.tar.gz (GNU tar, gzip -9n)
-#   Windows: PACKAGE.zip (Info-ZIP's zip -X) and PACKAGE.msi (wixl)
+#   Windows: PACKAGE.zip (Info-ZIP's zip -X) and PACKAGE.msi (wixl; when
+#            release.cmake found wixl, msibuild and faketime)
 # Run on its own, it makes one installer from a folder holding the three
 # files the zip holds, for the check of an upgrade:
 #   cmake -D STAGE=... -D VERSION=... -D PRODUCT_CODE=... -D EPOCH=...
@@ -115,9 +116,12 @@ if(CPACK_PIERWSZA_WINDOWS)
   if(NOT status EQUAL 0)
     fail("zip failed (${status}):\n${out}")
   endif()
-  make_msi(${tree}/${package} ${CPACK_PIERWSZA_VERSION} ${CPACK_PIERWSZA_PRODUCT_CODE} ${epoch}
-    ${CPACK_PIERWSZA_WXS} ${CPACK_PIERWSZA_UUID_NAMESPACE} ${output}/${package}.msi)
-  set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.zip ${output}/${package}.msi)
+  set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.zip)
+  if(CPACK_PIERWSZA_MSI)
+    make_msi(${tree}/${package} ${CPACK_PIERWSZA_VERSION} ${CPACK_PIERWSZA_PRODUCT_CODE} ${epoch}
+      ${CPACK_PIERWSZA_WXS} ${CPACK_PIERWSZA_UUID_NAMESPACE} ${output}/${package}.msi)
+    list(APPEND CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.msi)
+  endif()
 else()
   need(tar tar)
   need(gzip gzip)
