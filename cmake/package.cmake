@@ -99,6 +99,10 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(GLOB staged LIST_DIRECTORIES true ${CPACK_TEMPORARY_DIRECTORY}/${component}/*)
   file(COPY ${staged} DESTINATION ${tree}/${package})
 endforeach()
+# Modes as the install rules meant them, whatever the umask: folders and
+# programs 755, texts 644.
+need(chmod coreutils)
+run(${tree} ${chmod} -R u=rwX,go=rX .)
 entries_under(${tree} entries)
 need(touch coreutils)
 run(${tree} ${touch} -h -d @${epoch} ${entries})
