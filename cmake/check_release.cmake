@@ -181,6 +181,7 @@ elseif(CHECK STREQUAL "deb")
     usr/share/lintian/ usr/share/lintian/overrides/ usr/share/lintian/overrides/pierwsza
     usr/share/man/ usr/share/man/man1/ usr/share/man/man1/pierwsza.1.gz)
   if(NOT names STREQUAL expected)
+    list(JOIN expected "\n  " expected)
     fail("The Debian package holds, in this order and owned by root, not\n  ${expected}\nbut\n"
       "${listing}")
   endif()
