@@ -239,7 +239,7 @@ endif()
 # A silent uninstall leaves nothing: no file, no entry, no registry key.
 # Windows Installer's own cache folder, C:\windows\Installer, which the
 # first install made, stays, empty, as it does on Windows.
-wine_run("msiexec /x {${newer_code}} /qn" msiexec /x "{${newer_code}}" /qn)
+wine_run("msiexec /x newer.msi /qn" msiexec /x ${WORK}/newer.msi /qn)
 expect_unregistered(${newer_code})
 registry("HKLM\\Software\\pierwsza" values)
 if(NOT values STREQUAL "missing")
