@@ -151,8 +151,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
 pierwsza asks for one number per line and answers each with one sentence,
 in Polish: whether the number is prime. Every number below 2^64-1 is
-answered at once and correctly (trial division, then the Baillie-PSW test,
-which no composite below 2^64 passes).]])
+answered at once and correctly; a file or pipe of numbers gets one answer
+per line.]])
 # What cmake/package.cmake needs, handed over through CPackConfig.cmake.
 set(CPACK_PIERWSZA_SOURCE_DATE_EPOCH ${PIERWSZA_SOURCE_DATE_EPOCH})
 set(CPACK_PIERWSZA_WINDOWS ${WIN32})
