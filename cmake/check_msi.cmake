@@ -236,6 +236,15 @@ if(NOT upgraded STREQUAL installed)
   fail("The upgrade added on drive C:\n  ${added}\nand took away\n  ${removed}")
 endif()
 
+# The older version does not install over the newer one.
+execute_process(COMMAND ${wine} msiexec /i ${msi} /qn RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND ${wineserver} --wait)
+if(status EQUAL 0)
+  fail("Version ${VERSION} installed over the newer ${newer_version}")
+endif()
+expect_unregistered(${PRODUCT_CODE})
+expect_registered(${newer_code} ${newer_version})
+
 # A silent uninstall leaves nothing: no file, no entry, no registry key.
 # Windows Installer's own cache folder, C:\windows\Installer, which the
 # first install made, stays, empty, as it does on Windows.

@@ -16,7 +16,8 @@
 #   check's own, installs the three files under Program Files and a
 #   Start-menu shortcut to the program, and registers the program for the
 #   list of installed programs; the program answers from there; a newer
-#   version replaces it; a silent uninstall leaves no file behind.
+#   version replaces it, and the older one then does not install over it; a
+#   silent uninstall leaves no file behind.
 # manual: the manual page renders without a warning, also on a plain ASCII
 #   terminal.
 cmake_minimum_required(VERSION 3.25)
