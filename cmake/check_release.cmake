@@ -161,8 +161,10 @@ elseif(CHECK STREQUAL "deb")
       "Package=^pierwsza$" "Version=^${VERSION}$" "Architecture=^${arch}$" "Section=^math$"
       "Priority=^optional$" "Depends=^libc6 \\(>= [0-9.]+\\)$" "Maintainer=^.+ <.+@.+>$"
       "Description=^Tells whether a natural number is prime, in Polish\n .+")
-    string(REGEX MATCH "^[^=]+" field "${field_pattern}")
-    string(REGEX REPLACE "^[^=]+=" "" pattern "${field_pattern}")
+    string(FIND "${field_pattern}" "=" at)
+    string(SUBSTRING "${field_pattern}" 0 ${at} field)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${field_pattern}" ${at} -1 pattern)
     execute_process(COMMAND ${dpkg-deb} --field ${deb} ${field} OUTPUT_VARIABLE value
       OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     if(NOT value MATCHES "${pattern}")
