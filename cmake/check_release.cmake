@@ -180,9 +180,7 @@ elseif(CHECK STREQUAL "deb")
   string(REGEX REPLACE "\n$" "" names "${names}")
   string(REPLACE "\n" ";" names "${names}")
   set(expected usr/ usr/bin/ usr/bin/pierwsza usr/share/ usr/share/doc/ usr/share/doc/pierwsza/
-    usr/share/doc/pierwsza/changelog.Debian.gz usr/share/doc/pierwsza/copyright
-    usr/share/lintian/ usr/share/lintian/overrides/ usr/share/lintian/overrides/pierwsza
-    usr/share/man/ usr/share/man/man1/ usr/share/man/man1/pierwsza.1.gz)
+    usr/share/doc/pierwsza/changelog.gz usr/share/doc/pierwsza/copyright usr/share/man/ usr/share/man/man1/ usr/share/man/man1/pierwsza.1.gz)
   if(NOT names STREQUAL expected)
     list(JOIN expected "\n  " expected)
     fail("The Debian package holds, in this order and owned by root, not\n  ${expected}\nbut\n"
@@ -202,7 +200,7 @@ elseif(CHECK STREQUAL "deb")
 
   # Compressed as Debian does (gzip -9n): the page as built, and no name or
   # time in the gzip header (flags 0, time 0, extra flags 2 for -9).
-  foreach(compressed usr/share/man/man1/pierwsza.1.gz usr/share/doc/pierwsza/changelog.Debian.gz)
+  foreach(compressed usr/share/man/man1/pierwsza.1.gz usr/share/doc/pierwsza/changelog.gz)
     file(READ ${root}/${compressed} header LIMIT 10 HEX)
     if(NOT header STREQUAL "1f8b0800000000000203")
       fail("${compressed} has the gzip header ${header}, not that of gzip -9n (1f8b0800000000000203)")

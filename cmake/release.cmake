@@ -10,8 +10,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(PIERWSZA_MAINTAINER "Autorzy programu pierwsza <pierwsza@example.org>" CACHE STRING
   "Maintainer of the Debian package: name <e-mail>")
-# The Debian revision: this packaging of the upstream version.
-set(PIERWSZA_DEBIAN_RELEASE 1)
 
 if(WIN32)
   # Explorer's Properties show the version resource: what the file is, and
@@ -36,11 +34,15 @@ else()
 
   # The Debian package holds the manual page and its texts as Debian installs
   # them, compressed without a name or time in the gzip header; only the
-  # package asks for these (they are left out of a plain install).
+  # package asks for these (they are left out of a plain install). The
+  # project packages itself, so the package is what Debian calls native: its
+  # version is the program's, with no Debian revision, and its changelog is
+  # changelog.gz (changelog.Debian.gz belongs to a package made from someone
+  # else's release).
   set(debian ${CMAKE_CURRENT_BINARY_DIR}/debian)
   set(ENV{SOURCE_DATE_EPOCH} ${PIERWSZA_SOURCE_DATE_EPOCH})
   string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  configure_file(packaging/changelog.Debian.in ${debian}/in/changelog.Debian @ONLY)
+  configure_file(packaging/debian-changelog.in ${debian}/in/changelog @ONLY)
 
   # copyright in Debian's machine-readable format
   # (https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/),
@@ -65,20 +67,18 @@ License: Expat
 
   find_program(GZIP gzip)
   if(GZIP)
-    set(compressed ${debian}/pierwsza.1.gz ${debian}/changelog.Debian.gz)
+    set(compressed ${debian}/pierwsza.1.gz ${debian}/changelog.gz)
     add_custom_command(OUTPUT ${compressed}
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
-        ${debian}/in/changelog.Debian ${debian}
-      COMMAND ${GZIP} -9nf ${debian}/pierwsza.1 ${debian}/changelog.Debian
-      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 ${debian}/in/changelog.Debian
+        ${debian}/in/changelog ${debian}
+      COMMAND ${GZIP} -9nf ${debian}/pierwsza.1 ${debian}/changelog
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 ${debian}/in/changelog
       COMMENT "Compressing the manual page and changelog for the Debian package" VERBATIM)
     add_custom_target(debian_files ALL DEPENDS ${compressed})
     install(FILES ${debian}/pierwsza.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
       COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES ${debian}/copyright ${debian}/changelog.Debian.gz
+    install(FILES ${debian}/copyright ${debian}/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-      RENAME pierwsza COMPONENT debian EXCLUDE_FROM_ALL)
     # The program as Debian's dh_strip leaves it: no symbols, no compiler
     # notes. The package installs the program first (package_options.cmake).
     install(CODE "
@@ -141,7 +141,6 @@ set(PIERWSZA_UUID_NAMESPACE a1f0006d-8911-49c3-8f7c-4bc51d9adfbd)
 string(UUID PIERWSZA_PRODUCT_CODE NAMESPACE ${PIERWSZA_UUID_NAMESPACE}
   NAME "product ${PROJECT_VERSION}" TYPE SHA1 UPPER)
 
-set(CPACK_DEBIAN_PACKAGE_RELEASE ${PIERWSZA_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PIERWSZA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
@@ -186,7 +185,7 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
       -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
       -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
     add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
-      -D VERSION=${PROJECT_VERSION}-${PIERWSZA_DEBIAN_RELEASE} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
+      -D VERSION=${PROJECT_VERSION} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
       -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
     set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
     add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
