@@ -91,7 +91,8 @@ License: Expat
 endif()
 
 # Packages. `cpack` with no -G makes every package of the build:
-#   Linux:   pierwsza-VERSION-linux-ARCH.tar.gz and the Debian package;
+#   Linux:   pierwsza-VERSION-linux-ARCH.tar.gz and, built natively, the
+#            Debian package;
 #   Windows: pierwsza-VERSION-win64.zip and pierwsza-VERSION-win64.msi;
 # and a SHA256SUMS beside them. The archives and the installer are made by
 # cmake/package.cmake (CPack's External generator hands it the staged
@@ -101,7 +102,12 @@ endif()
 set(CPACK_PACKAGE_VENDOR "the pierwsza authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-if(WIN32)
+if(WIN32 AND CMAKE_HOST_WIN32)
+  # Built on Windows (with MSVC): CPack's own zip. The reproducible zip and
+  # the installer are made on Linux, with tools that Windows lacks.
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR ZIP)
+elseif(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_GENERATOR External)
   set(PIERWSZA_ARCHIVE_COMPONENTS program)
@@ -119,7 +125,10 @@ else()
   set(CPACK_GENERATOR External)
   set(PIERWSZA_ARCHIVE_COMPONENTS "program;manual")
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(GZIP AND DPKG_SHLIBDEPS)
+  if(CMAKE_CROSSCOMPILING)
+    message(STATUS "cpack makes no Debian package in a cross build: dpkg-shlibdeps finds the "
+      "libraries a program needs among the Debian packages installed for its target")
+  elseif(GZIP AND DPKG_SHLIBDEPS)
     list(APPEND CPACK_GENERATOR DEB)
   else()
     message(STATUS "cpack makes no Debian package: it needs gzip and dpkg-shlibdeps "
@@ -174,20 +183,29 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
     add_test(NAME release.zip COMMAND ${check} -D CHECK=zip -D WORK=${CMAKE_BINARY_DIR}/release-zip
       -D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -D RC=${CMAKE_RC_COMPILER}
       -D VERSION=${PROJECT_VERSION} -P ${script})
-    add_test(NAME release.msi COMMAND ${check} -D CHECK=msi -D WORK=${CMAKE_BINARY_DIR}/release-msi
-      -D WINEPREFIX=${CMAKE_BINARY_DIR}/msi-prefix -D VERSION=${PROJECT_VERSION}
-      -D PRODUCT_CODE=${PIERWSZA_PRODUCT_CODE} -D UUID_NAMESPACE=${PIERWSZA_UUID_NAMESPACE}
-      -D WXS=${CPACK_PIERWSZA_WXS} -P ${script})
-    # Both make packages in the same build folder's _CPack_Packages.
-    set_tests_properties(release.zip release.msi PROPERTIES RESOURCE_LOCK cpack)
+    # The installer runs under Wine's msiexec, the emulator of the windows
+    # preset.
+    if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+      add_test(NAME release.msi COMMAND ${check} -D CHECK=msi -D WORK=${CMAKE_BINARY_DIR}/release-msi
+        -D WINEPREFIX=${CMAKE_BINARY_DIR}/msi-prefix -D VERSION=${PROJECT_VERSION}
+        -D PRODUCT_CODE=${PIERWSZA_PRODUCT_CODE} -D UUID_NAMESPACE=${PIERWSZA_UUID_NAMESPACE}
+        -D WXS=${CPACK_PIERWSZA_WXS} -P ${script})
+      # Both make packages in the same build folder's _CPack_Packages.
+      set_tests_properties(release.zip release.msi PROPERTIES RESOURCE_LOCK cpack)
+    else()
+      message(STATUS "Skipping the check of the installer: it runs under Wine, "
+        "which CMAKE_CROSSCOMPILING_EMULATOR does not name")
+    endif()
   else()
     add_test(NAME release.tgz COMMAND ${check} -D CHECK=tgz -D WORK=${CMAKE_BINARY_DIR}/release-tgz
       -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
       -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
-    add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
-      -D VERSION=${PROJECT_VERSION} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
-      -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
-    set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
+    if(NOT CMAKE_CROSSCOMPILING)
+      add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
+        -D VERSION=${PROJECT_VERSION} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
+        -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
+      set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
+    endif()
     add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
       -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 -P ${script})
   endif()
