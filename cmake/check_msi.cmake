@@ -1,7 +1,8 @@
 # The installer under Wine (CHECK=msi of check_release.cmake, which defines
-# fail, need, check_answers, expect_files and make_package): a silent
-# install, the program, its shortcut and its entry in the list of installed
-# programs; a newer version over it; a silent uninstall that leaves nothing.
+# need, check_answers, expect_files and make_package, and includes fail and
+# entries_under): a silent install, the program, its shortcut and its entry
+# in the list of installed programs; a newer version over it; a silent
+# uninstall that leaves nothing.
 
 need(wine wine)
 need(wineboot wine)
@@ -26,19 +27,6 @@ function(wine_run what)
   endif()
 endfunction()
 
-# Everything under drive C:, relative to it, folders ending in a slash.
-function(snapshot result)
-  file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE ${drive} ${drive}/*)
-  set(entries "")
-  foreach(path IN LISTS paths)
-    if(IS_DIRECTORY ${drive}/${path})
-      string(APPEND path /)
-    endif()
-    list(APPEND entries "${path}")
-  endforeach()
-  list(SORT entries)
-  set(${result} "${entries}" PARENT_SCOPE)
-endfunction()
 
 # The values of a registry key as "name=value", or "missing".
 function(registry key result)
@@ -175,7 +163,7 @@ set(msi ${WORK}/package/${PACKAGE}.msi)
 set(staged ${WORK}/package/_CPack_Packages/win64/External/tree/${PACKAGE})
 execute_process(COMMAND ${wineboot} --init OUTPUT_QUIET ERROR_QUIET)
 execute_process(COMMAND ${wineserver} --wait)
-snapshot(before)
+entries_under(${drive} before)
 
 # A silent install: the three files as the package holds them, the program
 # answering from there, its shortcut, its entry in the installed programs.
@@ -193,7 +181,7 @@ expect_registered(${PRODUCT_CODE} ${VERSION})
 
 # The shortcut: Wine puts the shortcuts of a per-machine install in the
 # user's Start menu; Windows puts them in the one of all users.
-snapshot(installed)
+entries_under(${drive} installed)
 set(shortcuts ${installed})
 list(FILTER shortcuts INCLUDE REGEX "/Start Menu/Programs/${shortcut_name}$")
 list(LENGTH shortcuts count)
@@ -223,7 +211,7 @@ expect_unregistered(${PRODUCT_CODE})
 expect_registered(${newer_code} ${newer_version})
 # The same files and shortcut as before; Windows Installer's cached copy
 # of the package (C:\windows\Installer\<random>.msi) is the newer one's.
-snapshot(upgraded)
+entries_under(${drive} upgraded)
 list(FILTER installed EXCLUDE REGEX "^windows/Installer/.")
 list(FILTER upgraded EXCLUDE REGEX "^windows/Installer/.")
 if(NOT upgraded STREQUAL installed)
@@ -254,7 +242,7 @@ registry("HKLM\\Software\\pierwsza" values)
 if(NOT values STREQUAL "missing")
   fail("HKLM\\Software\\pierwsza is left after the uninstall: ${values}")
 endif()
-snapshot(after)
+entries_under(${drive} after)
 set(left ${after})
 list(REMOVE_ITEM left ${before} windows/Installer/)
 set(gone ${before})

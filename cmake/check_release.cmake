@@ -21,11 +21,7 @@
 # manual: the manual page renders without a warning, also on a plain ASCII
 #   terminal.
 cmake_minimum_required(VERSION 3.25)
-
-function(fail)
-  list(JOIN ARGN "" message)
-  message(FATAL_ERROR "${message}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/scripts.cmake)
 
 # Fails unless the command, started in folder, answers that 17 is prime.
 function(check_answers folder)

@@ -10,11 +10,7 @@
 #   cmake -D STAGE=... -D VERSION=... -D PRODUCT_CODE=... -D EPOCH=...
 #     -D WXS=... -D UUID_NAMESPACE=... -D OUTPUT=....msi -P package.cmake
 cmake_minimum_required(VERSION 3.25)
-
-function(fail)
-  list(JOIN ARGN "" message)
-  message(FATAL_ERROR "${message}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/scripts.cmake)
 
 function(need program package)
   find_program(found_${program} ${program})
@@ -34,20 +30,6 @@ function(run folder)
   endif()
 endfunction()
 
-# The paths under folder, relative to it, in byte order: directories end
-# with a slash, and each directory comes before what it holds.
-function(entries_under folder result)
-  file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
-  set(entries "")
-  foreach(path IN LISTS paths)
-    if(IS_DIRECTORY ${folder}/${path})
-      string(APPEND path /)
-    endif()
-    list(APPEND entries ${path})
-  endforeach()
-  list(SORT entries)
-  set(${result} "${entries}" PARENT_SCOPE)
-endfunction()
 
 # The installer from the three files in stage. wixl 0.101 writes a random
 # package code and the time of the build into the summary information; it

@@ -20,6 +20,7 @@
 
 #include "console/console.hpp"
 #include "console/console_text.hpp"
+#include "driver.hpp"
 #include "input/input.hpp"
 #include "line_rule.hpp"
 
@@ -173,21 +174,6 @@ struct child {
   HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
 };
-
-// A job that ends every program put in it once this driver ends, however it
-// ends: a program left waiting for input would keep Wine's server running,
-// and whatever waits for that server to stop would wait for ever.
-HANDLE job_ending_with_driver() {
-  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job != nullptr &&
-      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
-}
 
 // CREATE_NO_WINDOW gives the program a console with no window: started by
 // wine with no terminal, this driver has none to share, and AllocConsole
@@ -505,14 +491,9 @@ void report(const console_case& cc, const outcome& r) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 2) {
-    std::fprintf(stderr, "usage: console_driver PATH-TO-pierwsza.exe\n");
-    return 2;
-  }
-  const std::wstring program = argv[1];
-  LocalFree(argv);
+  const std::optional<std::wstring> given = program_to_drive("console_driver");
+  if (!given) return 2;
+  const std::wstring& program = *given;
   // Each case leaves this driver's console for the program's, and with it
   // any report written to that console.
   DWORD mode = 0;

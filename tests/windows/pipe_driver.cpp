@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dialogue/dialogue.hpp"
+#include "driver.hpp"
 #include "input/input.hpp"
 #include "line_rule.hpp"
 #include "trial_division.hpp"
@@ -164,20 +165,6 @@ HANDLE file_holding(std::string_view text) {
     return INVALID_HANDLE_VALUE;
   }
   return h;
-}
-
-// A job that ends every program put in it once this driver ends, however it
-// ends, so that no program is left waiting on a pipe.
-HANDLE job_ending_with_driver() {
-  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job != nullptr &&
-      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
 }
 
 // Starts the program on the given standard handles, with no console: every
@@ -459,14 +446,9 @@ void report(std::string_view name, const outcome& r) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 2) {
-    std::fprintf(stderr, "usage: pipe_driver PATH-TO-pierwsza.exe\n");
-    return 2;
-  }
-  const std::wstring program = argv[1];
-  LocalFree(argv);
+  const std::optional<std::wstring> given = program_to_drive("pipe_driver");
+  if (!given) return 2;
+  const std::wstring& program = *given;
   const HANDLE job = job_ending_with_driver();
   if (job == nullptr) {
     std::fprintf(stderr, "pipe_driver: no job to hold the programs: error %lu\n", GetLastError());
