@@ -251,10 +251,14 @@ std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t 
   return (a + j * m.n) * inverse_mod_2_64(c);
 }
 
+// |c|, which holds even for the most negative c.
+std::uint64_t magnitude_of(std::int64_t c) {
+  return c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+}
+
 // a/c mod n; needs a < n, c ≠ 0 and prime to n. In either form.
 std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c) {
-  std::uint64_t magnitude =
-      c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+  std::uint64_t magnitude = magnitude_of(c);
   for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
   a = divide_by_odd(m, a, magnitude);
   return c < 0 ? negate(m, a) : a;
@@ -485,9 +489,7 @@ bool is_baillie_psw_probable_prime(std::uint64_t n) {
   // larger D, if one is ever met, is checked. A common factor, below n,
   // makes n composite.
   const std::int64_t q = (1 - d) / 4;
-  const std::uint64_t q_magnitude =
-      q < 0 ? 0 - static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(q);
-  if (q_magnitude >= trial_division_bound && std::gcd(n, q_magnitude) != 1) return false;
+  if (magnitude_of(q) >= trial_division_bound && std::gcd(n, magnitude_of(q)) != 1) return false;
   const exponent el = split_powers_of_2(n + 1);
   const std::uint64_t h = el.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, q);
@@ -525,7 +527,7 @@ bool is_strong_lucas_probable_prime(std::uint64_t n) {
   const std::int64_t d = selfridge_d(n);
   const std::int64_t q = (1 - d) / 4;
   // Past trial division Q is prime to n; here it need not be.
-  if (d == 0 || std::gcd(n, static_cast<std::uint64_t>(q < 0 ? -q : q)) != 1) return false;
+  if (d == 0 || std::gcd(n, magnitude_of(q)) != 1) return false;
   const montgomery m = make_montgomery(n);
   const exponent e = split_powers_of_2(n + 1);
   const std::uint64_t h = e.d / 2;
