@@ -7,9 +7,14 @@
 need(wine wine)
 need(wineboot wine)
 need(wineserver wine)
-# A prefix of the check's own, made afresh: nothing installed before.
+# A prefix of the check's own, made afresh: nothing installed before. What
+# Wine reports as an error (its err channel) comes out with a step that
+# fails or stalls; the rest of its messages stay off. A stalled step stops
+# the prefix's server, and with it the programs it started in sessions of
+# their own.
 set(ENV{WINEPREFIX} ${WINEPREFIX})
-set(ENV{WINEDEBUG} -all)
+set(ENV{WINEDEBUG} -all,err+all)
+set(STOP_ON_STALL ${wineserver} --kill)
 # Wine's winemenubuilder would copy every Start-menu shortcut into the
 # desktop menus of the machine running the check; it stays off.
 set(ENV{WINEDLLOVERRIDES} "winemenubuilder.exe=d")
@@ -18,10 +23,19 @@ set(folder "${drive}/Program Files/pierwsza")
 set(shortcut_name "Pierwsza – sprawdzanie liczb pierwszych.lnk")
 set(uninstall_key "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
 
+# Waits until every program of the prefix has ended, so that the next step
+# sees all that they did.
+function(wait_for_prefix)
+  run_step("the end of the prefix's programs (wineserver --wait)" 60
+    COMMAND ${wineserver} --wait)
+endfunction()
+
+# Runs a program under Wine, then waits for the prefix; its failure fails
+# the check.
 function(wine_run what)
-  execute_process(COMMAND ${wine} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+  run_step("${what}" 180 COMMAND ${wine} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
     ERROR_VARIABLE out)
-  execute_process(COMMAND ${wineserver} --wait)
+  wait_for_prefix()
   if(NOT status EQUAL 0)
     fail("${what} failed (exit status ${status}):\n${out}")
   endif()
@@ -30,8 +44,8 @@ endfunction()
 
 # The values of a registry key as "name=value", or "missing".
 function(registry key result)
-  execute_process(COMMAND ${wine} reg query "${key}" RESULT_VARIABLE status
-    OUTPUT_VARIABLE out ERROR_QUIET)
+  run_step("reg query ${key}" 60 COMMAND ${wine} reg query "${key}" RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     set(${result} missing PARENT_SCOPE)
     return()
@@ -161,8 +175,9 @@ file(REMOVE_RECURSE ${WORK} ${WINEPREFIX})
 make_package(External msi)
 set(msi ${WORK}/package/${PACKAGE}.msi)
 set(staged ${WORK}/package/_CPack_Packages/win64/External/tree/${PACKAGE})
-execute_process(COMMAND ${wineboot} --init OUTPUT_QUIET ERROR_QUIET)
-execute_process(COMMAND ${wineserver} --wait)
+run_step("making the prefix (wineboot --init)" 120 COMMAND ${wineboot} --init
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+wait_for_prefix()
 entries_under(${drive} before)
 
 # A silent install: the three files as the package holds them, the program
@@ -203,9 +218,10 @@ string(REGEX MATCH "^([0-9]+\\.[0-9]+\\.)([0-9]+)$" ignored "${VERSION}")
 math(EXPR patch "${CMAKE_MATCH_2} + 1")
 set(newer_version "${CMAKE_MATCH_1}${patch}")
 string(UUID newer_code NAMESPACE ${UUID_NAMESPACE} NAME "product ${newer_version}" TYPE SHA1 UPPER)
-execute_process(COMMAND ${CMAKE_COMMAND} -D STAGE=${staged} -D VERSION=${newer_version}
-  -D PRODUCT_CODE=${newer_code} -D EPOCH=${EPOCH} -D WXS=${WXS} -D UUID_NAMESPACE=${UUID_NAMESPACE}
-  -D OUTPUT=${WORK}/newer.msi -P ${CMAKE_CURRENT_LIST_DIR}/package.cmake COMMAND_ERROR_IS_FATAL ANY)
+run_step("making the installer of version ${newer_version}" 300 COMMAND ${CMAKE_COMMAND}
+  -D STAGE=${staged} -D VERSION=${newer_version} -D PRODUCT_CODE=${newer_code} -D EPOCH=${EPOCH}
+  -D WXS=${WXS} -D UUID_NAMESPACE=${UUID_NAMESPACE} -D OUTPUT=${WORK}/newer.msi
+  -P ${CMAKE_CURRENT_LIST_DIR}/package.cmake COMMAND_ERROR_IS_FATAL ANY)
 wine_run("msiexec /i newer.msi /qn" msiexec /i ${WORK}/newer.msi /qn)
 expect_unregistered(${PRODUCT_CODE})
 expect_registered(${newer_code} ${newer_version})
@@ -225,8 +241,9 @@ if(NOT upgraded STREQUAL installed)
 endif()
 
 # The older version does not install over the newer one.
-execute_process(COMMAND ${wine} msiexec /i ${msi} /qn RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-execute_process(COMMAND ${wineserver} --wait)
+run_step("msiexec /i ${PACKAGE}.msi /qn, over the newer version" 180
+  COMMAND ${wine} msiexec /i ${msi} /qn RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+wait_for_prefix()
 if(status EQUAL 0)
   fail("Version ${VERSION} installed over the newer ${newer_version}")
 endif()
@@ -256,4 +273,4 @@ file(GLOB cache ${drive}/windows/Installer/*)
 if(cache)
   fail("The uninstall left Windows Installer's copy of the package: ${cache}")
 endif()
-execute_process(COMMAND ${wineserver} --kill)
+run_step("stopping the prefix's server" 30 COMMAND ${wineserver} --kill)

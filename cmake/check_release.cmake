@@ -20,13 +20,16 @@
 #   silent uninstall leaves no file behind.
 # manual: the manual page renders without a warning, also on a plain ASCII
 #   terminal.
+# Every program the check starts runs as a step with a bound on its time
+# (run_step, scripts.cmake), so a check that stalls fails, naming the step.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/scripts.cmake)
 
 # Fails unless the command, started in folder, answers that 17 is prime.
 function(check_answers folder)
   file(WRITE ${WORK}/input "17\n")
-  execute_process(COMMAND ${ARGN} INPUT_FILE ${WORK}/input WORKING_DIRECTORY ${folder}
+  run_step("the program, asked whether 17 is prime" 30 COMMAND ${ARGN}
+    INPUT_FILE ${WORK}/input WORKING_DIRECTORY ${folder}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   string(FIND "${out}" "Twoja liczba: 17 jest liczbą pierwszą.\n" at)
   if(NOT status EQUAL 0 OR at EQUAL -1)
@@ -55,7 +58,7 @@ endfunction()
 # Makes the packages of the given generator in WORK/package; the archive of
 # the given extension, if any, is unpacked in WORK/unpacked.
 function(make_package generator extension)
-  execute_process(COMMAND ${CPACK} -G ${generator} -B ${WORK}/package
+  run_step("cpack -G ${generator}" 120 COMMAND ${CPACK} -G ${generator} -B ${WORK}/package
     WORKING_DIRECTORY ${BUILD_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
   set(archive ${WORK}/package/${PACKAGE}.${extension})
   if(NOT status EQUAL 0 OR (extension AND NOT EXISTS ${archive}))
@@ -64,7 +67,7 @@ function(make_package generator extension)
   endif()
   if(extension MATCHES "^(tar.gz|zip)$")
     file(MAKE_DIRECTORY ${WORK}/unpacked)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive}
+    run_step("unpacking the ${extension}" 60 COMMAND ${CMAKE_COMMAND} -E tar xf ${archive}
       WORKING_DIRECTORY ${WORK}/unpacked COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endfunction()
@@ -106,8 +109,8 @@ endfunction()
 
 if(CHECK STREQUAL "tgz")
   file(REMOVE_RECURSE ${WORK})
-  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/install
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  run_step("cmake --install" 120 COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR}
+    --prefix ${WORK}/install OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   set(layout ${BINDIR}/pierwsza ${MANDIR}/man1/pierwsza.1 ${DOCDIR}/LICENSE)
   expect_files(${WORK}/install ${layout})
   check_answers(${WORK} ${EMULATOR} ${WORK}/install/${BINDIR}/pierwsza)
@@ -120,7 +123,7 @@ if(CHECK STREQUAL "tgz")
   # Every entry, folders too: owner 0/0 and the time of SOURCE_DATE_EPOCH.
   need(tar tar)
   set(ENV{TZ} UTC)
-  execute_process(COMMAND ${tar} --list --verbose --numeric-owner --full-time
+  run_step("tar --list" 60 COMMAND ${tar} --list --verbose --numeric-owner --full-time
     --file=${WORK}/package/${PACKAGE}.tar.gz OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
   epoch_times("%Y-%m-%d %H:%M:%S" times)
   list(GET times 1 time)
@@ -144,8 +147,8 @@ elseif(CHECK STREQUAL "deb")
   need(gzip gzip)
   file(REMOVE_RECURSE ${WORK})
   make_package(DEB "")
-  execute_process(COMMAND ${dpkg} --print-architecture OUTPUT_VARIABLE arch
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  run_step("dpkg --print-architecture" 60 COMMAND ${dpkg} --print-architecture
+    OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(deb ${WORK}/package/pierwsza_${VERSION}_${arch}.deb)
   if(NOT EXISTS ${deb})
     file(GLOB made ${WORK}/package/*.deb)
@@ -161,16 +164,16 @@ elseif(CHECK STREQUAL "deb")
     string(SUBSTRING "${field_pattern}" 0 ${at} field)
     math(EXPR at "${at} + 1")
     string(SUBSTRING "${field_pattern}" ${at} -1 pattern)
-    execute_process(COMMAND ${dpkg-deb} --field ${deb} ${field} OUTPUT_VARIABLE value
-      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    run_step("dpkg-deb --field ${field}" 60 COMMAND ${dpkg-deb} --field ${deb} ${field}
+      OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     if(NOT value MATCHES "${pattern}")
       fail("The Debian package's ${field} is \"${value}\", which does not match ${pattern}")
     endif()
   endforeach()
 
   # Exactly these entries, in this order, owned by root.
-  execute_process(COMMAND ${dpkg-deb} --contents ${deb} OUTPUT_VARIABLE listing
-    COMMAND_ERROR_IS_FATAL ANY)
+  run_step("dpkg-deb --contents" 60 COMMAND ${dpkg-deb} --contents ${deb}
+    OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE "[^\n]* root/root +[0-9]+ [0-9-]+ [0-9:]+ \\./([^\n]*)" "\\1" names
     "${listing}")
   string(REGEX REPLACE "\n$" "" names "${names}")
@@ -185,11 +188,12 @@ elseif(CHECK STREQUAL "deb")
 
   # Installed into a scratch root: the program runs and man finds its page.
   set(root ${WORK}/root)
-  execute_process(COMMAND ${dpkg-deb} --extract ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
+  run_step("dpkg-deb --extract" 60 COMMAND ${dpkg-deb} --extract ${deb} ${root}
+    COMMAND_ERROR_IS_FATAL ANY)
   check_answers(${WORK} ${root}/usr/bin/pierwsza)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env MANPATH=${root}/usr/share/man LANG=C.UTF-8
-    ${man} -w pierwsza OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE
-    ERROR_VARIABLE err)
+  run_step("man -w pierwsza" 60 COMMAND ${CMAKE_COMMAND} -E env
+    MANPATH=${root}/usr/share/man LANG=C.UTF-8 ${man} -w pierwsza
+    OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE err)
   if(NOT found STREQUAL "${root}/usr/share/man/man1/pierwsza.1.gz")
     fail("man -w pierwsza, with MANPATH=${root}/usr/share/man, finds \"${found}\" ${err}")
   endif()
@@ -201,9 +205,10 @@ elseif(CHECK STREQUAL "deb")
     if(NOT header STREQUAL "1f8b0800000000000203")
       fail("${compressed} has the gzip header ${header}, not that of gzip -9n (1f8b0800000000000203)")
     endif()
-    execute_process(COMMAND ${gzip} -t ${root}/${compressed} COMMAND_ERROR_IS_FATAL ANY)
+    run_step("gzip -t ${compressed}" 60 COMMAND ${gzip} -t ${root}/${compressed}
+      COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
-  execute_process(COMMAND ${gzip} -dc ${root}/usr/share/man/man1/pierwsza.1.gz
+  run_step("gzip -dc pierwsza.1.gz" 60 COMMAND ${gzip} -dc ${root}/usr/share/man/man1/pierwsza.1.gz
     OUTPUT_FILE ${WORK}/pierwsza.1 COMMAND_ERROR_IS_FATAL ANY)
   file(SHA256 ${WORK}/pierwsza.1 unpacked_page)
   file(SHA256 ${PAGE} built_page)
@@ -228,7 +233,7 @@ elseif(CHECK STREQUAL "deb")
   endforeach()
 
   # lintian: no error and no warning; its other tags go to the log.
-  execute_process(COMMAND ${lintian} --display-info --fail-on error,warning ${deb}
+  run_step("lintian" 120 COMMAND ${lintian} --display-info --fail-on error,warning ${deb}
     OUTPUT_VARIABLE tags ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR tags MATCHES "(^|\n)[EW]: ")
     fail("lintian finds fault with ${deb} (exit status ${status}):\n${tags}${err}")
@@ -257,13 +262,13 @@ elseif(CHECK STREQUAL "zip")
   # seconds), in name order.
   need(zipinfo unzip)
   set(ENV{TZ} UTC)
-  execute_process(COMMAND ${zipinfo} -T -1 ${WORK}/package/${PACKAGE}.zip OUTPUT_VARIABLE names
-    COMMAND_ERROR_IS_FATAL ANY)
+  run_step("zipinfo -1" 60 COMMAND ${zipinfo} -T -1 ${WORK}/package/${PACKAGE}.zip
+    OUTPUT_VARIABLE names COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE "\n$" "" names "${names}")
   string(REPLACE "\n" ";" names "${names}")
   expect_name_order("The zip" ${names})
-  execute_process(COMMAND ${zipinfo} -T -s ${WORK}/package/${PACKAGE}.zip OUTPUT_VARIABLE listing
-    COMMAND_ERROR_IS_FATAL ANY)
+  run_step("zipinfo -s" 60 COMMAND ${zipinfo} -T -s ${WORK}/package/${PACKAGE}.zip
+    OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
   epoch_times("%Y%m%d.%H%M%S" times)
   list(JOIN times "|" times)
   string(REGEX MATCHALL "[^\n]* ${PACKAGE}/[^\n]*" entries "${listing}")
@@ -275,8 +280,8 @@ elseif(CHECK STREQUAL "zip")
 
   # The version resource as windres reads it back from the file, Polish
   # letters as UTF-16 code units: \x015b is ś.
-  execute_process(COMMAND ${RC} -i ${folder}/pierwsza.exe -O rc OUTPUT_VARIABLE resource
-    COMMAND_ERROR_IS_FATAL ANY)
+  run_step("windres, reading the version resource" 60 COMMAND ${RC} -i ${folder}/pierwsza.exe
+    -O rc OUTPUT_VARIABLE resource COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "." "\\." version "${VERSION}")
   string(REPLACE "." ", " version_numbers "${VERSION}")
   foreach(pattern
@@ -305,7 +310,7 @@ elseif(CHECK STREQUAL "manual")
   endif()
   # groff's own output device, and the two that man uses on a terminal.
   foreach(device "" -Tutf8 -Tascii)
-    execute_process(COMMAND ${GROFF} -k -man -ww -z ${device} ${PAGE}
+    run_step("groff ${device}" 60 COMMAND ${GROFF} -k -man -ww -z ${device} ${PAGE}
       OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT err STREQUAL "")
       fail("groff ${device} warns about ${PAGE}:\n${err}")

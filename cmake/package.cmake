@@ -20,14 +20,11 @@ function(need program package)
   set(${program} ${found_${program}} PARENT_SCOPE)
 endfunction()
 
-# Runs a command in folder; any failure stops the packaging with its output.
-function(run folder)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${folder} RESULT_VARIABLE status
-    OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN ARGN " " command)
-    fail("${command} failed (${status}):\n${out}")
-  endif()
+# Runs a command in folder as a bounded step, named what; any failure stops
+# the packaging with its output.
+function(run what folder)
+  run_step("${what}" 120 COMMAND ${ARGN} WORKING_DIRECTORY ${folder}
+    OUTPUT_VARIABLE out ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 
@@ -51,15 +48,13 @@ function(make_msi stage version product_code epoch wxs namespace output)
   string(APPEND contents " ${hash}")
   string(UUID package_code NAMESPACE ${namespace} NAME "package ${contents}" TYPE SHA1 UPPER)
   # wixl takes the files' paths relative to the folder it runs in.
-  run(${stage} ${faketime} -f ${clock} ${wixl} -a x64 -D Version=${version}
+  run(wixl ${stage} ${faketime} -f ${clock} ${wixl} -a x64 -D Version=${version}
     -D ProductCode=${product_code} -D Stage=. -o ${output} ${wxs})
-  # Called directly: run() would split the template "x64;1045" in two.
-  execute_process(COMMAND ${faketime} -f ${clock} ${msibuild} ${output}
-    -s "Sprawdzanie pierwszości liczb naturalnych" "Autorzy programu pierwsza" "x64;1045"
-    "{${package_code}}" RESULT_VARIABLE status ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    fail("msibuild could not set the summary information of ${output} (${status}):\n${out}")
-  endif()
+  # Not through run(): its arguments would split the template "x64;1045" in two.
+  run_step("msibuild, setting the summary information" 120 COMMAND ${faketime} -f ${clock}
+    ${msibuild} ${output} -s "Sprawdzanie pierwszości liczb naturalnych"
+    "Autorzy programu pierwsza" "x64;1045" "{${package_code}}"
+    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
@@ -84,10 +79,10 @@ endforeach()
 # Modes as the install rules meant them, whatever the umask: folders and
 # programs 755, texts 644.
 need(chmod coreutils)
-run(${tree} ${chmod} -R u=rwX,go=rX .)
+run(chmod ${tree} ${chmod} -R u=rwX,go=rX .)
 entries_under(${tree} entries)
 need(touch coreutils)
-run(${tree} ${touch} -h -d @${epoch} ${entries})
+run(touch ${tree} ${touch} -h -d @${epoch} ${entries})
 
 if(CPACK_PIERWSZA_WINDOWS)
   need(zip zip)
@@ -96,12 +91,9 @@ if(CPACK_PIERWSZA_WINDOWS)
   list(JOIN entries "\n" names)
   file(WRITE ${output}/zip-entries "${names}\n")
   file(REMOVE ${output}/${package}.zip)
-  execute_process(COMMAND ${zip} -X -q ${output}/${package}.zip -@
-    WORKING_DIRECTORY ${tree} INPUT_FILE ${output}/zip-entries RESULT_VARIABLE status
-    ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    fail("zip failed (${status}):\n${out}")
-  endif()
+  run_step("zip" 120 COMMAND ${zip} -X -q ${output}/${package}.zip -@
+    WORKING_DIRECTORY ${tree} INPUT_FILE ${output}/zip-entries
+    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
   set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.zip)
   if(CPACK_PIERWSZA_MSI)
     make_msi(${tree}/${package} ${CPACK_PIERWSZA_VERSION} ${CPACK_PIERWSZA_PRODUCT_CODE} ${epoch}
@@ -111,14 +103,11 @@ if(CPACK_PIERWSZA_WINDOWS)
 else()
   need(tar tar)
   need(gzip gzip)
-  execute_process(
+  run_step("tar | gzip" 120
     COMMAND ${tar} --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
       --mtime=@${epoch} --no-recursion --file=- ${entries}
     COMMAND ${gzip} -9n
     WORKING_DIRECTORY ${tree} OUTPUT_FILE ${output}/${package}.tar.gz
-    RESULTS_VARIABLE statuses ERROR_VARIABLE out)
-  if(NOT statuses STREQUAL "0;0")
-    fail("tar | gzip failed (${statuses}):\n${out}")
-  endif()
+    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
   set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.tar.gz)
 endif()

@@ -1,5 +1,6 @@
 # Runs after each generator (CPACK_POST_BUILD_SCRIPTS of release.cmake),
 # on the packages it made, before CPack copies them out.
+include(${CMAKE_CURRENT_LIST_DIR}/scripts.cmake)
 
 # CPack's DEB generator gives each member of the ar archive (debian-binary,
 # control.tar.gz, data.tar.gz) the mode its file got from the umask of
@@ -24,8 +25,8 @@ foreach(file IN LISTS CPACK_PACKAGE_FILES)
     string(STRIP "${length}" length)
     if(NOT mode STREQUAL "100644  ")
       math(EXPR at "${offset} + 40")
-      execute_process(COMMAND dd of=${file} bs=1 seek=${at} conv=notrunc status=none
-        INPUT_FILE ${file}.mode COMMAND_ERROR_IS_FATAL ANY)
+      run_step("dd, rewriting a mode field" 60 COMMAND dd of=${file} bs=1 seek=${at}
+        conv=notrunc status=none INPUT_FILE ${file}.mode COMMAND_ERROR_IS_FATAL ANY)
     endif()
     math(EXPR offset "${offset} + 60 + ${length} + ${length} % 2")
   endwhile()
