@@ -172,7 +172,9 @@ configure_file(cmake/package_options.cmake.in package_options.cmake @ONLY)
 include(CPack)
 
 # The install and the packages as a user gets them. Instrumented builds are
-# not what users get, so they skip these.
+# not what users get, so they skip these. Each check bounds every program it
+# starts; the time-outs below, a few times a check's usual length and above
+# its longest bounded step, catch a check that stalls anywhere else.
 if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
   set(check ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR} -D CPACK=${CMAKE_CPACK_COMMAND}
     -D PACKAGE=${package} -D EPOCH=${PIERWSZA_SOURCE_DATE_EPOCH})
@@ -183,13 +185,23 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
     add_test(NAME release.zip COMMAND ${check} -D CHECK=zip -D WORK=${CMAKE_BINARY_DIR}/release-zip
       -D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -D RC=${CMAKE_RC_COMPILER}
       -D VERSION=${PROJECT_VERSION} -P ${script})
+    set_tests_properties(release.zip PROPERTIES TIMEOUT 240)
     # The installer runs under Wine's msiexec, the emulator of the windows
     # preset.
     if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+      set(msi_prefix ${CMAKE_BINARY_DIR}/msi-prefix)
       add_test(NAME release.msi COMMAND ${check} -D CHECK=msi -D WORK=${CMAKE_BINARY_DIR}/release-msi
-        -D WINEPREFIX=${CMAKE_BINARY_DIR}/msi-prefix -D VERSION=${PROJECT_VERSION}
+        -D WINEPREFIX=${msi_prefix} -D VERSION=${PROJECT_VERSION}
         -D PRODUCT_CODE=${PIERWSZA_PRODUCT_CODE} -D UUID_NAMESPACE=${PIERWSZA_UUID_NAMESPACE}
         -D WXS=${CPACK_PIERWSZA_WXS} -P ${script})
+      # However the check ends, even stopped at its time-out, the server of
+      # its prefix stops after it, and with it every program of the prefix
+      # (wineserver --kill exits with 1 when none was left running).
+      add_test(NAME release.msi.stop_wine COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${msi_prefix}
+        sh -c "timeout --kill-after=5 30 wineserver --kill; test $? -le 1")
+      set_tests_properties(release.msi PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED msi_prefix)
+      set_tests_properties(release.msi.stop_wine PROPERTIES TIMEOUT 60
+        FIXTURES_CLEANUP msi_prefix)
       # Both make packages in the same build folder's _CPack_Packages.
       set_tests_properties(release.zip release.msi PROPERTIES RESOURCE_LOCK cpack)
     else()
@@ -200,13 +212,16 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
     add_test(NAME release.tgz COMMAND ${check} -D CHECK=tgz -D WORK=${CMAKE_BINARY_DIR}/release-tgz
       -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
       -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
+    set_tests_properties(release.tgz PROPERTIES TIMEOUT 240)
     if(NOT CMAKE_CROSSCOMPILING)
       add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
         -D VERSION=${PROJECT_VERSION} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
         -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
+      set_tests_properties(release.deb PROPERTIES TIMEOUT 300)
       set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
     endif()
     add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
       -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 -P ${script})
+    set_tests_properties(release.manual PROPERTIES TIMEOUT 120)
   endif()
 endif()

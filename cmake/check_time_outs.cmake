@@ -1,0 +1,37 @@
+# Fails unless every test of the build in BUILD_DIR has a time-out of its
+# own, as ctest lists them (its machine-readable listing); one without it
+# would wait for ctest's default of 25 minutes when it stalls.
+#   cmake -D CTEST=... -D BUILD_DIR=... -P check_time_outs.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/scripts.cmake)
+
+run_step("ctest --show-only=json-v1" 60 COMMAND ${CTEST} --show-only=json-v1
+  WORKING_DIRECTORY ${BUILD_DIR} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+string(JSON count LENGTH "${listing}" tests)
+set(without "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${listing}" tests ${i} name)
+    string(JSON properties ERROR_VARIABLE none GET "${listing}" tests ${i} properties)
+    set(bounded FALSE)
+    if(NOT none)
+      string(JSON property_count LENGTH "${properties}")
+      math(EXPR last_property "${property_count} - 1")
+      foreach(j RANGE ${last_property})
+        string(JSON property GET "${properties}" ${j} name)
+        if(property STREQUAL "TIMEOUT")
+          set(bounded TRUE)
+        endif()
+      endforeach()
+    endif()
+    if(NOT bounded)
+      list(APPEND without ${name})
+    endif()
+  endforeach()
+endif()
+if(without)
+  list(JOIN without "\n  " without)
+  fail("These tests have no TIMEOUT of their own:\n  ${without}")
+endif()
+message(STATUS "All ${count} tests have a time-out of their own")
