@@ -1,9 +1,11 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,10 +47,15 @@ int make_file(std::string_view text) {
   return fd;
 }
 
+using clock = std::chrono::steady_clock;
+
 // Starts the program in this child process; a parent may leave SIGPIPE
-// ignored, and the ignoring is inherited.
+// ignored, and the ignoring is inherited. The program is killed when the
+// test ends, however it ends: even a test stopped by its time limit leaves
+// no program behind.
 [[noreturn]] void exec_child(const std::vector<std::string>& words, bool ignore_sigpipe = false,
                              const std::vector<std::string>& environment = {}) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
@@ -61,8 +68,9 @@ int make_file(std::string_view text) {
   ::_exit(127);
 }
 
-// Appends what is ready on fd to text; closes fd at its end.
-void drain(int& fd, std::string& text) {
+// Appends what is ready on fd to text; closes fd at its end. False when
+// nothing came: an interrupted read.
+bool drain(int& fd, std::string& text) {
   char buffer[65536];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   if (got > 0) {
@@ -70,8 +78,29 @@ void drain(int& fd, std::string& text) {
   } else if (got == 0 || errno != EINTR) {
     ::close(fd);
     fd = -1;
+  } else {
+    return false;
   }
+  return true;
 }
+
+// The end of text, for a message: its last few bytes, escaped.
+std::string tail_of(std::string_view text) {
+  constexpr std::size_t shown = 60;
+  std::string escaped;
+  for (const char c : text.substr(text.size() > shown ? text.size() - shown : 0)) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else {
+      escaped += c;
+    }
+  }
+  return (text.size() > shown ? "\"…" : "\"") + escaped + "\"";
+}
+
+std::string seconds_of_patience() { return std::to_string(patience.count()) + " s"; }
 
 // The command set in PIERWSZA_COMMAND, or nothing when it is unset or empty.
 const char* other_command() {
@@ -121,6 +150,9 @@ outcome run(std::string_view input, const options& how) {
 
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A process group of its own, so that whatever it starts (Wine's
+    // programs, an emulator's) is stopped with it.
+    ::setpgid(0, 0);
     if (child_stdin >= 0) {
       ::dup2(child_stdin, STDIN_FILENO);
     } else {
@@ -153,31 +185,63 @@ outcome run(std::string_view input, const options& how) {
     to_child = -1;
   }
   const std::string_view all_input = input;
+  std::size_t taken = 0;  // bytes of input the program has taken
 
+  // Every byte taken or written is a sign of life; a program that gives none
+  // for the whole of `patience` has stalled.
   outcome result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while ((from_out >= 0 || from_err >= 0) && std::chrono::steady_clock::now() < deadline) {
+  std::string stalled;
+  auto last_sign = clock::now();
+  const auto describe = [&](std::string_view what) {
+    return "stalled: the program " + std::string(what) + "; it had taken " + std::to_string(taken) +
+           " bytes of input (" + (to_child >= 0 ? "more to come" : "input closed") +
+           ") and written " + std::to_string(result.out.size()) +
+           " bytes to standard output, ending " + tail_of(result.out) + ", and " +
+           std::to_string(result.err.size()) + " to standard error, ending " + tail_of(result.err);
+  };
+  while (from_out >= 0 || from_err >= 0) {
+    if (clock::now() - last_sign >= patience) {
+      stalled = describe("neither took input nor wrote for " + seconds_of_patience());
+      break;
+    }
     pollfd fds[] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
-    if (::poll(fds, 3, 1000) < 0) continue;
+    if (::poll(fds, 3, 100) < 0) continue;
     if (fds[0].revents) {
       const ssize_t sent = ::write(to_child, input.data(), input.size());
-      if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
-      if (input.empty() && how.repeat_input) input = all_input;
+      if (sent > 0) {
+        input.remove_prefix(static_cast<std::size_t>(sent));
+        taken += static_cast<std::size_t>(sent);
+        last_sign = clock::now();
+      }
+      if (input.empty() && how.repeat_input && taken < endless_input_bytes) input = all_input;
       if ((sent < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) {
         ::close(to_child);
         to_child = -1;
       }
     }
-    if (fds[1].revents) drain(from_out, result.out);
-    if (fds[2].revents) drain(from_err, result.err);
+    if (fds[1].revents && drain(from_out, result.out)) last_sign = clock::now();
+    if (fds[2].revents && drain(from_err, result.err)) last_sign = clock::now();
   }
-  if (from_out >= 0 || from_err >= 0) ::kill(pid, SIGKILL);
   for (int fd : {to_child, from_out, from_err}) {
     if (fd >= 0) ::close(fd);
   }
 
+  // Its outputs closed, the program ends at once.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (stalled.empty() && ::waitpid(pid, &status, WNOHANG) == 0) {
+    if (clock::now() - last_sign >= patience) {
+      stalled =
+          describe("closed its output but had not exited " + seconds_of_patience() + " later");
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (!stalled.empty()) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ADD_FAILURE() << stalled;
+    return result;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -190,7 +254,7 @@ terminal::terminal(terminal&& other) noexcept
 
 terminal::~terminal() {
   if (pid > 0) {
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);  // the session the terminal gave it, and all it started
     ::waitpid(pid, nullptr, 0);
   }
   hang_up(*this);
@@ -220,9 +284,14 @@ std::string visible(std::string_view screen) {
 }
 
 bool wait_for(terminal& t, std::string_view text, std::size_t from) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = clock::now() + patience;
   while (visible(t.screen).find(text, from) == std::string::npos) {
-    if (t.master < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+    if (t.master < 0 || clock::now() >= deadline) {
+      ADD_FAILURE() << "stalled: waited " << seconds_of_patience() << " for the terminal to show "
+                    << tail_of(text) << (t.master < 0 ? ", but the program closed it" : "")
+                    << "; it shows " << tail_of(visible(t.screen));
+      return false;
+    }
     read_screen(t, 100);
   }
   return true;
@@ -251,18 +320,21 @@ bool runs_under_wine() {
 }
 
 int wait_exit(terminal& t) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = clock::now() + patience;
   int status = 0;
   pid_t done = 0;
-  while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
+  while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 && clock::now() < deadline) {
     if (t.master >= 0) {
       read_screen(t, 50);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  if (done == 0) return -1;  // the terminal's end kills it
+  if (done == 0) {  // the terminal's end kills it
+    ADD_FAILURE() << "stalled: the program had not exited " << seconds_of_patience()
+                  << " later; its terminal shows " << tail_of(visible(t.screen));
+    return -1;
+  }
   t.pid = -1;
   // What the program wrote just before it exited may still wait in the
   // terminal: read it until the terminal reports its end.

@@ -1,12 +1,23 @@
 // Running the built program as a child process, for end-to-end tests.
+//
+// Every wait has a bound: a program that neither takes input nor writes for
+// `patience` has stalled, and the test fails at once with a message that
+// begins "stalled:" and says what it waited for, instead of holding the run
+// until ctest's time-out. The program never outlives the test.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace process {
+
+// How long the program may go without a sign of life (a byte taken or
+// written, its exit) before it counts as stalled. Every step it takes lasts
+// milliseconds, under Wine, qemu or the sanitizers too.
+inline constexpr std::chrono::seconds patience{5};
 
 // What a finished run of the program gave.
 struct outcome {
@@ -26,8 +37,12 @@ enum class output_to {
 struct options {
   bool close_stdin = false;    // start with standard input closed
   bool input_in_file = false;  // standard input a regular file holding the input, not a pipe
-  bool repeat_input = false;   // send the input again and again, as long as the program reads
-  bool merge_stderr = false;   // standard error into the same pipe as standard output
+  // Send the input again and again, up to endless_input_bytes in all, as long
+  // as the program reads: as good as endless to a program that must stop
+  // after its first output, and a quick end, not a hang, for one that does
+  // not.
+  bool repeat_input = false;
+  bool merge_stderr = false;  // standard error into the same pipe as standard output
   output_to out = output_to::pipe;
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};  // NAME=value, added to the program's environment
@@ -39,9 +54,12 @@ struct options {
 // it is set (such as "wine build-win/pierwsza.exe"), else the built program.
 std::vector<std::string> command();
 
+// The most bytes that repeat_input sends.
+inline constexpr std::size_t endless_input_bytes = std::size_t{1} << 20;
+
 // Runs the program with `input` on a pipe (or in a file) as standard input
-// and its outputs on pipes, and waits for it to exit (killing it after a
-// minute).
+// and its outputs on pipes, and waits for it to exit. A program that stalls
+// is killed, and the test fails, saying what was sent and received.
 outcome run(std::string_view input, const options& how = {});
 
 // The program running in a pseudo-terminal of its own, as on a console.
@@ -65,7 +83,8 @@ terminal start_in_terminal();
 std::string visible(std::string_view screen);
 
 // Reads from the terminal until its visible text holds `text` after
-// position `from`, for at most 30 seconds; false when it never appeared.
+// position `from`; false, and the test fails saying what the screen shows,
+// when the text has not appeared within `patience`.
 bool wait_for(terminal& t, std::string_view text, std::size_t from = 0);
 
 // Sends keys to the terminal as if typed.
@@ -75,7 +94,8 @@ void type(terminal& t, std::string_view keys);
 void hang_up(terminal& t);
 
 // Waits for the program to end and returns its exit status, 128 + the signal
-// when a signal ended it, or -1 when it did not end within 30 seconds.
+// when a signal ended it, or -1, and the test fails, when it has not ended
+// within `patience`.
 int wait_exit(terminal& t);
 
 // Whether the program under test is the native build, not one run through
