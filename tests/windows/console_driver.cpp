@@ -42,8 +42,10 @@ constexpr std::string_view notice = input_error_notice.substr(0, input_error_not
 constexpr std::size_t largest_read = console::max_units_for(console::read_size);
 
 // The longest wait for anything the program should show or do. Far above
-// the few milliseconds it takes, so a loaded machine never fails a case.
-constexpr ULONGLONG patience_ms = 60'000;
+// the few milliseconds it takes, so a loaded machine never fails a case, and
+// short enough that a case that stalls fails within seconds, saying what it
+// waited for.
+constexpr ULONGLONG patience_ms = 10'000;
 
 // Wide enough for the longest line the program writes; tall enough that no
 // case scrolls its greeting away, however long its typed lines.
@@ -202,16 +204,25 @@ std::optional<PROCESS_INFORMATION> start(const std::wstring& path, HANDLE job) {
 
 bool before(ULONGLONG deadline) { return GetTickCount64() < deadline; }
 
-// Joins the program's console. Its console exists only once the program has
-// started up, so the attach is tried again every few milliseconds.
-bool attach(DWORD pid) {
+std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
+
+bool has_ended(const PROCESS_INFORMATION& process) {
+  return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+}
+
+// Joins the program's console; otherwise why not. Its console exists only
+// once the program has started up, so the attach is tried again every few
+// milliseconds, until the program has ended or patience runs out.
+std::optional<std::string> attach(const PROCESS_INFORMATION& process) {
   FreeConsole();  // a driver started in a terminal has a console of its own
   const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  while (!AttachConsole(pid)) {
-    if (!before(deadline)) return false;
+  while (!AttachConsole(process.dwProcessId)) {
+    if (has_ended(process)) return "the program ended before its console could be joined";
+    if (!before(deadline))
+      return "stalled: its console could not be joined within " + seconds_of_patience();
     Sleep(2);
   }
-  return true;
+  return std::nullopt;
 }
 
 HANDLE open_console(const wchar_t* name) {
@@ -283,16 +294,17 @@ std::size_t prompts_on(const std::vector<std::string>& rows) {
 }
 
 // Polls the screen until it shows the count-th prompt with nothing typed
-// after it yet, or the program has ended.
-bool wait_for_prompt(const child& c, std::size_t count) {
+// after it yet; otherwise why not: the program ended, or patience ran out.
+std::optional<std::string> wait_for_prompt(const child& c, std::size_t count) {
   const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  while (before(deadline)) {
+  for (;;) {
     const std::vector<std::string> rows = screen_rows(c.screen);
-    if (prompts_on(rows) >= count && !rows.empty() && rows.back() == prompt) return true;
-    if (WaitForSingleObject(c.process.hProcess, 0) == WAIT_OBJECT_0) return false;
+    if (prompts_on(rows) >= count && !rows.empty() && rows.back() == prompt) return std::nullopt;
+    const std::string which = "prompt " + std::to_string(count);
+    if (has_ended(c.process)) return "the program ended before " + which;
+    if (!before(deadline)) return "stalled: waited " + seconds_of_patience() + " for " + which;
     Sleep(2);
   }
-  return false;
 }
 
 std::optional<DWORD> wait_for_exit(const child& c) {
@@ -385,7 +397,7 @@ struct outcome {
 // status if the program has already ended.
 outcome failed(std::string why, const child& c) {
   outcome r{std::move(why), screen_rows(c.screen), {}};
-  if (WaitForSingleObject(c.process.hProcess, 0) == WAIT_OBJECT_0) {
+  if (has_ended(c.process)) {
     DWORD status = 0;
     GetExitCodeProcess(c.process.hProcess, &status);
     r.status = status;
@@ -398,7 +410,7 @@ bool type_line(const child& c, const typed_line& line) { return type(c.input, li
 // Types the case's lines, ends the program as the case says and checks what
 // the screen shows and how the program ended.
 outcome run_steps(child& c, const console_case& cc) {
-  if (!attach(c.process.dwProcessId)) return failed("could not attach to its console", c);
+  if (std::optional<std::string> why = attach(c.process)) return failed(std::move(*why), c);
   c.input = open_console(L"CONIN$");
   c.screen = open_console(L"CONOUT$");
   if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
@@ -410,11 +422,15 @@ outcome run_steps(child& c, const console_case& cc) {
     }
   } else {
     for (std::size_t i = 0; i < cc.lines.size(); ++i) {
-      if (!wait_for_prompt(c, i + 1)) return failed("no prompt " + std::to_string(i + 1), c);
+      if (std::optional<std::string> why = wait_for_prompt(c, i + 1)) {
+        return failed(std::move(*why), c);
+      }
       if (!type_line(c, cc.lines[i])) return failed("could not type", c);
     }
   }
-  if (!wait_for_prompt(c, cc.lines.size() + 1)) return failed("no prompt after the last line", c);
+  if (std::optional<std::string> why = wait_for_prompt(c, cc.lines.size() + 1)) {
+    return failed(*why + ", the one after the last line", c);
+  }
 
   outcome r;
   if (cc.end == ending::end_of_input_key) {
@@ -427,7 +443,8 @@ outcome run_steps(child& c, const console_case& cc) {
     r.status = wait_for_exit(c);
   }
   if (!r.status) {
-    r.failure = "still running";
+    r.failure = "stalled: still running " + seconds_of_patience() + " after " +
+                (cc.end == ending::end_of_input_key ? "Ctrl+Z and Enter" : "its console closed");
   } else if (cc.end == ending::end_of_input_key && *r.status != 0) {
     r.failure = "exit status " + std::to_string(*r.status);
   } else if (std::string difference = first_difference(program_lines(r.rows), expected_lines(cc));
@@ -472,8 +489,8 @@ std::string shown(const std::string& row) {
 
 // One line per case: what the program wrote after its greeting, or on a
 // failure the last rows of the screen.
-void report(const console_case& cc, const outcome& r) {
-  std::string line = (r.failure.empty() ? "pass  " : "FAIL  ") + std::string(cc.name) + ": ";
+void report(const console_case& cc, const case_start& started, const outcome& r) {
+  std::string line = case_head(started, r.failure.empty(), cc.name) + " ";
   if (!r.failure.empty()) line += r.failure + "; ";
   if (r.status) line += "status " + std::to_string(*r.status) + "; ";
   std::vector<std::string> lines = program_lines(r.rows);
@@ -511,8 +528,9 @@ int main() {
     return 2;
   }
   for (const console_case& cc : cases()) {
+    const case_start started = start_case();
     const outcome r = drive(program, job, cc);
-    report(cc, r);
+    report(cc, started, r);
     (r.failure.empty() ? passed : failed_count) += 1;
   }
   std::printf("%d passed, %d failed\n", passed, failed_count);

@@ -1,5 +1,6 @@
 // What the Windows test drivers share: the program to drive, from the
-// command line, and a job that holds the programs they start.
+// command line, a job that holds the programs they start, and the head of
+// each case's line in their reports.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The one argument, the path of pierwsza.exe; nothing, after a usage line
 // on standard error, when there is not exactly one.
@@ -35,4 +37,28 @@ inline HANDLE job_ending_with_driver() {
     return nullptr;
   }
   return job;
+}
+
+// When a case started.
+struct case_start {
+  SYSTEMTIME time_of_day;
+  ULONGLONG ticks_ms;
+};
+
+inline case_start start_case() {
+  case_start c{};
+  GetLocalTime(&c.time_of_day);
+  c.ticks_ms = GetTickCount64();
+  return c;
+}
+
+// The head of a case's line in a report: when it started, whether it
+// passed, its name and how long it took, so that a case that stalls shows
+// where the time went.
+inline std::string case_head(const case_start& c, bool passed, std::string_view name) {
+  char time[16];
+  std::snprintf(time, sizeof time, "[%02u:%02u:%02u] ", c.time_of_day.wHour, c.time_of_day.wMinute,
+                c.time_of_day.wSecond);
+  return time + std::string(passed ? "pass  " : "FAIL  ") + std::string(name) + " (" +
+         std::to_string(GetTickCount64() - c.ticks_ms) + " ms):";
 }

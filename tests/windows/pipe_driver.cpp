@@ -5,14 +5,22 @@
 // must wait for a slow or late partner as it waits on a blocking pipe, and
 // stop only when the pipe breaks.
 //
+// While the program waits for an idle partner it must sleep: a case fails
+// when the program uses more than a tenth of the processor over a pause of
+// its partner. Every wait of the driver has a bound; a case that stalls
+// fails within seconds, saying what it waited for and what the pipes held.
+//
 // Usage: pipe_driver PATH-TO-pierwsza.exe > report
 // Prints one line per case and a summary; exits with 1 when any case fails.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,9 +35,10 @@
 
 namespace {
 
-// The longest wait for anything the program should do. Far above the
-// fraction of a second it takes, so a loaded machine never fails a case.
-constexpr DWORD patience_ms = 60'000;
+// The longest wait for anything the program should do. Far above the few
+// milliseconds it takes, so a loaded machine never fails a case, and short
+// enough that a stalled case fails within seconds.
+constexpr DWORD patience_ms = 10'000;
 
 // The exit status of a program that the driver ended when its patience ran
 // out; the program itself exits with 0 or 1.
@@ -42,9 +51,12 @@ constexpr DWORD small_buffer = 4096;
 // The slow reader takes at most one piece of this size per millisecond.
 constexpr DWORD drain_piece = 1024;
 
-// How long the program waits for its first line in the late-input case; its
-// processor time over this pause is reported.
-constexpr DWORD pause_ms = 500;
+// How long a partner stays idle while the program waits for it, and the
+// most processor time the program may use meanwhile: asleep between tries,
+// it uses next to none (under 1%); trying without a pause, it uses a fifth
+// of the processor or more under Wine, the rest going to Wine's server.
+constexpr DWORD pause_ms = 1000;
+constexpr double most_busy_share = 0.10;
 
 // ---- Expected bytes ---------------------------------------------------------
 
@@ -167,11 +179,18 @@ HANDLE file_holding(std::string_view text) {
   return h;
 }
 
+// What marks the program of one case on its command line, which the program
+// ignores: under Wine, the command line of a program is that of its process
+// on the host, where the driver finds it by this mark.
+std::wstring mark_of(int id) {
+  return L"pipe-driver-" + std::to_wstring(GetCurrentProcessId()) + L"-case-" + std::to_wstring(id);
+}
+
 // Starts the program on the given standard handles, with no console: every
 // stream it has is a pipe or a file.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& program, HANDLE job, HANDLE in,
+std::optional<PROCESS_INFORMATION> start(const std::wstring& program, int id, HANDLE job, HANDLE in,
                                          HANDLE out, HANDLE err) {
-  std::wstring command = L"\"" + program + L"\"";
+  std::wstring command = L"\"" + program + L"\" " + mark_of(id);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -194,28 +213,44 @@ std::optional<PROCESS_INFORMATION> start(const std::wstring& program, HANDLE job
   return process;
 }
 
+std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
+
 // Ends the program when it has not ended within the driver's patience: the
-// driver reads its output until the program closes it, which a hung program
-// never does. It stops once the program has ended.
-struct watchdog {
-  std::thread thread;
-  explicit watchdog(HANDLE process)
-      : thread([process] {
+// driver reads its output until the program closes it, which a stalled
+// program never does. It notes first, for the report, what the driver was
+// waiting for and what the pipes held then.
+class watchdog {
+ public:
+  watchdog(HANDLE process, std::function<std::string()> waiting_for)
+      : thread_([this, process, waiting_for = std::move(waiting_for)] {
           if (WaitForSingleObject(process, patience_ms) == WAIT_TIMEOUT) {
+            stall_ = "stalled: the program had not ended " + seconds_of_patience() +
+                     " after it started, while the driver waited for " + waiting_for();
             TerminateProcess(process, ended_by_driver);
           }
         }) {}
   watchdog(const watchdog&) = delete;
   watchdog& operator=(const watchdog&) = delete;
-  ~watchdog() { thread.join(); }
+  ~watchdog() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Waits until the program has ended, by itself or by the watchdog; then
+  // what had stalled, or nothing.
+  std::string stall() {
+    thread_.join();
+    return stall_;
+  }
+
+ private:
+  std::string stall_;
+  std::thread thread_;
 };
 
-// The exit status, waiting at most the driver's patience for it.
-std::optional<DWORD> wait_exit(HANDLE process) {
-  if (WaitForSingleObject(process, patience_ms) != WAIT_OBJECT_0) return std::nullopt;
+// The exit status of a program that has ended.
+DWORD exit_status(HANDLE process) {
   DWORD status = 0;
   GetExitCodeProcess(process, &status);
-  if (status == ended_by_driver) return std::nullopt;
   return status;
 }
 
@@ -228,20 +263,37 @@ std::string read_to_end(HANDLE h) {
   return text;
 }
 
+// How many unread bytes the pipe holds, for a report. Asked from a thread
+// of its own, as a read of the same pipe that waits may hold up the
+// question; "an unknown number of" when no answer comes within a second.
+std::string queued_in(HANDLE h) {
+  const auto answer = std::make_shared<std::atomic<long long>>(-1);
+  std::thread([h, answer] {
+    DWORD available = 0;
+    *answer = PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) ? available : -2LL;
+  }).detach();
+  for (int i = 0; i < 100 && *answer == -1; ++i) Sleep(10);
+  return *answer >= 0 ? std::to_string(*answer) : "an unknown number of";
+}
+
 // Waits until the pipe holds at least `size` unread bytes: the program has
-// written them. False when the program ended or patience ran out first.
-bool wait_for_output(HANDLE h, std::size_t size, HANDLE process) {
+// written them. Otherwise why not, when the program ended or patience ran
+// out first.
+std::optional<std::string> wait_for_output(HANDLE h, std::size_t size, HANDLE process) {
   const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  while (GetTickCount64() < deadline) {
+  for (;;) {
     // Whether it has ended is asked first, so that all it wrote is counted.
     const bool ended = WaitForSingleObject(process, 2) == WAIT_OBJECT_0;
     DWORD available = 0;
     if (PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available >= size) {
-      return true;
+      return std::nullopt;
     }
-    if (ended) return false;
+    if (ended || GetTickCount64() >= deadline) {
+      return "waited for " + std::to_string(size) + " bytes of output, but " +
+             (ended ? "the program ended" : seconds_of_patience() + " passed") + " with " +
+             std::to_string(available) + " in the pipe";
+    }
   }
-  return false;
 }
 
 bool send(HANDLE h, std::string_view text) {
@@ -250,15 +302,90 @@ bool send(HANDLE h, std::string_view text) {
          written == text.size();
 }
 
-// The processor time, user and kernel, that the process has used so far,
-// in milliseconds.
-double processor_ms(HANDLE process) {
+// ---- Processor time ---------------------------------------------------------
+
+// The whole of a small file, or nothing.
+std::optional<std::string> contents_of(const std::wstring& path) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  // A file ends with a read that succeeds with nothing.
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(h);
+  return text;
+}
+
+// Where the host's processes are seen under Wine: drive Z: is the root of
+// the host's file system.
+constexpr const wchar_t* host_processes = L"Z:\\proc\\";
+
+// The host's record of the program of case id under Wine (its /proc/PID/stat,
+// found by the mark on its command line), or nothing elsewhere.
+std::optional<std::wstring> host_stat_of(int id) {
+  const std::wstring mark = mark_of(id);
+  const std::string wanted(mark.begin(), mark.end());  // ASCII
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW((std::wstring(host_processes) + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> found;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    const std::wstring folder = host_processes + name + L"\\";
+    const std::optional<std::string> command = contents_of(folder + L"cmdline");
+    if (command && command->find(wanted) != std::string::npos) found = folder + L"stat";
+  } while (!found && FindNextFileW(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+// The processor time, user and kernel, that the program has used so far, in
+// milliseconds. Under Wine from the host's record of it, as Wine does not
+// keep the count for another process (GetProcessTimes gives 0); on Windows
+// from GetProcessTimes.
+std::optional<double> processor_ms(HANDLE process, const std::optional<std::wstring>& host_stat) {
+  if (host_stat) {
+    // The fields after the name, which is in parentheses and may hold
+    // spaces, start with the 3rd; user time is the 14th and system time the
+    // 15th, in clock ticks of 10 ms (USER_HZ is 100 on Linux).
+    const std::optional<std::string> record = contents_of(*host_stat);
+    const std::size_t name_end = record ? record->rfind(')') : std::string::npos;
+    if (name_end == std::string::npos) return std::nullopt;
+    std::istringstream fields(record->substr(name_end + 1));
+    std::vector<std::string> field(13);  // the 3rd to the 15th
+    for (std::string& f : field) fields >> f;
+    if (!fields) return std::nullopt;
+    return static_cast<double>(std::stoull(field[11]) + std::stoull(field[12])) * 10.0;
+  }
   FILETIME created{}, exited{}, kernel{}, user{};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
   const auto ticks = [](FILETIME t) {
     return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
   };
   return static_cast<double>(ticks(kernel) + ticks(user)) / 10'000.0;  // 100 ns ticks
+}
+
+// Sleeps for pause_ms while the program waits for the driver; what it used
+// of the processor meanwhile, as a note, and a failure when it was busy.
+struct idle_pause {
+  std::string note;
+  std::string failure;
+};
+
+idle_pause pause_while_waited_for(HANDLE process, int id) {
+  const std::optional<std::wstring> host_stat = host_stat_of(id);
+  const std::optional<double> before = processor_ms(process, host_stat);
+  Sleep(pause_ms);
+  const std::optional<double> after = processor_ms(process, host_stat);
+  if (!before || !after) return {"", "could not read the program's processor time"};
+  const double used = *after - *before;
+  char note[160];
+  std::snprintf(note, sizeof note, "processor time while waited for, %lu ms: %.0f ms (%.0f%%)",
+                pause_ms, used, 100 * used / pause_ms);
+  return {note, used > most_busy_share * pause_ms ? "busy while its partner was idle" : ""};
 }
 
 // ---- The cases --------------------------------------------------------------
@@ -269,10 +396,11 @@ struct outcome {
   std::string note;  // a measurement, reported either way
 };
 
-// What a case checks once the program has ended: its streams and status.
-std::string compare(const streams& got, const streams& expected, std::optional<DWORD> status,
-                    DWORD expected_status) {
-  if (!status) return "still running after " + std::to_string(patience_ms / 1000) + " s";
+// What a case checks once the program has ended: the first of the failures
+// found along the way, then its streams and status.
+std::string compare(std::string_view failure, const streams& got, const streams& expected,
+                    std::optional<DWORD> status, DWORD expected_status) {
+  if (!failure.empty()) return std::string(failure);
   if (std::string d = difference("standard output", got.out, expected.out); !d.empty()) return d;
   if (std::string d = difference("standard error", got.err, expected.err); !d.empty()) return d;
   if (*status != expected_status) return "exit status " + std::to_string(*status);
@@ -287,126 +415,141 @@ std::string many_lines() {
   return lines;
 }
 
-// How the reader of the program's output takes it. Its own end is
-// nonblocking too, as a parent that set both ends so leaves it: no read is
-// ever pending, so each write of the program must fit in what is left of
-// the buffer. (A reader waiting in blocking reads passed too, but under
-// Wine 8 about one run in a hundred stalled after some 16 KB with neither
-// side going on, for a reason not found; it is left out so that this case
-// does not fail at random.)
+// How the reader of the program's output takes it.
 enum class reader {
-  reads,   // takes at most one piece per millisecond
-  leaves,  // takes the first piece, then closes its end
+  // Its own end nonblocking too, as a parent that set both ends so leaves
+  // it: no read is ever pending, so each write of the program must fit in
+  // what is left of the buffer. It takes at most one piece per millisecond,
+  // and after the first it pauses, while the program waits for room.
+  reads,
+  // Its own end blocking: a read is pending whenever the program writes.
+  // (Under Wine 8 this was once seen to stall, about one run in a hundred,
+  // after some 16 KB with neither side going on; later, 1,530 runs did not.
+  // A stall reports what the pipe held.)
+  waits_in_reads,
+  // It takes the first piece, then closes its end.
+  leaves,
 };
 
 // Standard output a nonblocking pipe with a small buffer, and standard input
-// a file, so the program's writes are as large as its buffer. The reader
-// takes at most one piece per millisecond.
+// a file, so the program's writes are as large as its buffer.
 outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id) {
   const std::string input = many_lines();
   HANDLE file = file_holding(input);
-  std::optional<pipe_ends> out = named_pipe(program_end::writes, id, PIPE_TYPE_BYTE, PIPE_NOWAIT,
+  const DWORD reader_mode = how == reader::waits_in_reads ? PIPE_WAIT : PIPE_NOWAIT;
+  std::optional<pipe_ends> out = named_pipe(program_end::writes, id, PIPE_TYPE_BYTE, reader_mode,
                                             PIPE_READMODE_BYTE | PIPE_NOWAIT);
   std::optional<pipe_ends> err = ordinary_pipe(program_end::writes);
   if (file == INVALID_HANDLE_VALUE || !out || !err) {
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, job, file, out->theirs, err->theirs);
+      start(program, id, job, file, out->theirs, err->theirs);
   close(file);
   close(out->theirs);
   close(err->theirs);
   if (!process) return {"the program did not start", {}, {}};
   outcome r;
   streams got;
-  {
-    const watchdog guard(process->hProcess);
-    char piece[drain_piece];
-    for (;;) {
-      DWORD size = 0;
-      if (ReadFile(out->ours, piece, sizeof piece, &size, nullptr)) {
-        got.out.append(piece, size);
-        if (how == reader::leaves) break;
-      } else if (GetLastError() != ERROR_NO_DATA) {
-        break;  // the program has closed its end
+  std::atomic<std::size_t> taken = 0;
+  watchdog guard(process->hProcess, [&] {
+    return "it to close its standard output: the reader had taken " + std::to_string(taken) +
+           " bytes, and " + queued_in(out->ours) + " more were queued in the pipe";
+  });
+  idle_pause pause;
+  char piece[drain_piece];
+  for (;;) {
+    DWORD size = 0;
+    if (ReadFile(out->ours, piece, sizeof piece, &size, nullptr)) {
+      got.out.append(piece, size);
+      taken = got.out.size();
+      if (how == reader::leaves) break;
+      if (how == reader::reads && pause.note.empty()) {
+        pause = pause_while_waited_for(process->hProcess, id);
       }
-      Sleep(1);
+    } else if (GetLastError() != ERROR_NO_DATA) {
+      break;  // the program has closed its end
     }
-    close(out->ours);
-    r.status = wait_exit(process->hProcess);
+    if (how != reader::waits_in_reads) Sleep(1);
   }
+  close(out->ours);
+  const std::string stall = guard.stall();
+  r.status = exit_status(process->hProcess);
   got.err = read_to_end(err->ours);
   close(*err);
   CloseHandle(process->hProcess);
   if (how == reader::leaves) {
     // All that counts is how the program ends: the notice and status 1.
     got.out.clear();
-    r.failure = compare(got, {"", std::string(console::output_error_notice)}, r.status, 1);
+    r.failure = compare(stall, got, {"", std::string(console::output_error_notice)}, r.status, 1);
   } else {
-    r.failure = compare(got, expected_run(input), r.status, 0);
+    r.failure =
+        compare(stall.empty() ? pause.failure : stall, got, expected_run(input), r.status, 0);
     r.note = std::to_string(got.out.size()) + " bytes arrived";
+    if (!pause.note.empty()) r.note += "; " + pause.note;
   }
   return r;
 }
 
+// What a feed of input found along the way: a failure, and a note.
+struct feed_result {
+  std::string failure;
+  std::string note;
+};
+
 // Standard input a pipe, standard output and error ordinary pipes. feed
 // writes the input, given the program and the pipe to write it to; the
 // driver then closes the pipe.
-outcome fed_input(const std::wstring& program, HANDLE job, std::optional<pipe_ends> in,
+outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional<pipe_ends> in,
                   const std::string& input,
-                  const std::function<std::string(HANDLE process, HANDLE in, HANDLE out)>& feed) {
+                  const std::function<feed_result(HANDLE process, HANDLE in, HANDLE out)>& feed) {
   std::optional<pipe_ends> out = ordinary_pipe(program_end::writes);
   std::optional<pipe_ends> err = ordinary_pipe(program_end::writes);
   if (!in || !out || !err) {
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, job, in->theirs, out->theirs, err->theirs);
+      start(program, id, job, in->theirs, out->theirs, err->theirs);
   close(in->theirs);
   close(out->theirs);
   close(err->theirs);
   if (!process) return {"the program did not start", {}, {}};
-  outcome r;
-  {
-    const watchdog guard(process->hProcess);
-    r.note = feed(process->hProcess, in->ours, out->ours);
-    close(in->ours);
-    r.status = wait_exit(process->hProcess);
-  }
+  watchdog guard(process->hProcess, [&] {
+    return "it to take its input and end: " + queued_in(out->ours) +
+           " bytes were queued in its output pipe and " + queued_in(err->ours) +
+           " in its error pipe";
+  });
+  const feed_result fed = feed(process->hProcess, in->ours, out->ours);
+  close(in->ours);
+  const std::string stall = guard.stall();
+  outcome r{"", exit_status(process->hProcess), fed.note};
   const streams got{read_to_end(out->ours), read_to_end(err->ours)};
   close(*out);
   close(*err);
   CloseHandle(process->hProcess);
-  r.failure = compare(got, expected_run(input), r.status, 0);
+  r.failure = compare(stall.empty() ? fed.failure : stall, got, expected_run(input), *r.status, 0);
   return r;
 }
 
 // Standard input a nonblocking pipe that stays empty for pause_ms, then
-// brings its lines in pieces, a little apart. The program's processor time
-// over the pause, what its waiting costs, is reported, not checked: Wine 8
-// does not keep that count for another process (it stays put even for a
-// program that never sleeps), so a bound on it would catch nothing there.
+// brings its lines in pieces, a little apart. Meanwhile the program waits
+// for it, asleep.
 outcome late_input(const std::wstring& program, HANDLE job, int id) {
   const std::vector<std::string_view> pieces = {"1", "7\n1", "8\r", "\n19\n"};
   std::string input;
   for (const std::string_view piece : pieces) input += piece;
   const auto feed = [&](HANDLE process, HANDLE in, HANDLE out) {
     // The greeting and the first prompt come out just before the first read.
-    const bool waiting = wait_for_output(out, expected_run("").out.size(), process);
-    const double before = processor_ms(process);
-    Sleep(pause_ms);
-    const double used = processor_ms(process) - before;
+    const std::optional<std::string> no_prompt =
+        wait_for_output(out, expected_run("").out.size(), process);
+    const idle_pause pause = pause_while_waited_for(process, id);
     for (const std::string_view piece : pieces) {
       send(in, piece);
       Sleep(50);
     }
-    if (!waiting) return std::string("no prompt");
-    char note[100];
-    std::snprintf(note, sizeof note, "processor time in the pause of %lu ms: %.0f ms", pause_ms,
-                  used);
-    return std::string(note);
+    return feed_result{no_prompt.value_or(pause.failure), pause.note};
   };
-  return fed_input(program, job,
+  return fed_input(program, id, job,
                    named_pipe(program_end::reads, id, PIPE_TYPE_BYTE, PIPE_WAIT,
                               PIPE_READMODE_BYTE | PIPE_NOWAIT),
                    input, feed);
@@ -417,21 +560,24 @@ outcome late_input(const std::wstring& program, HANDLE job, int id) {
 // no bytes, which does not end the pipe. Wine 8 passes such a write on only
 // as a message, to a reader of messages; the second line, longer than a
 // read, then comes as a read that reports more of the message to come.
-outcome zero_length_write(const std::wstring& program, HANDLE job, std::optional<pipe_ends> in) {
+outcome zero_length_write(const std::wstring& program, HANDLE job, int id,
+                          std::optional<pipe_ends> in) {
   const std::string second = std::string(console::read_size + 1000, '0') + "19\n";
   const auto feed = [&](HANDLE process, HANDLE to_program, HANDLE out) {
     send(to_program, "17\n");
-    const bool waiting = wait_for_output(out, expected_run("17\n").out.size(), process);
+    const std::optional<std::string> no_prompt =
+        wait_for_output(out, expected_run("17\n").out.size(), process);
     send(to_program, "");
     Sleep(100);  // time for the program's read to return the empty write
     send(to_program, second);
-    return std::string(waiting ? "" : "no second prompt");
+    return feed_result{no_prompt.value_or(""), ""};
   };
-  return fed_input(program, job, std::move(in), "17\n" + second, feed);
+  return fed_input(program, id, job, std::move(in), "17\n" + second, feed);
 }
 
-void report(std::string_view name, const outcome& r) {
-  std::string line = (r.failure.empty() ? "pass  " : "FAIL  ") + std::string(name) + ":";
+// One line per case: when it started, how long it took, and how it ended.
+void report(std::string_view name, const case_start& started, const outcome& r) {
+  std::string line = case_head(started, r.failure.empty(), name);
   const char* separator = " ";
   for (const std::string& part :
        {r.failure, r.status ? "status " + std::to_string(*r.status) : "", r.note}) {
@@ -459,25 +605,28 @@ int main() {
     std::function<outcome()> run;
   };
   const named_case cases[] = {
-      {"(a) output a nonblocking pipe with a 4 KiB buffer, read 1 KiB per ms",
+      {"(a) output a nonblocking pipe with a 4 KiB buffer, read 1 KiB per ms, with a pause",
        [&] { return slow_reader(program, job, reader::reads, 1); }},
+      {"(a) the same, the reader waiting in blocking reads",
+       [&] { return slow_reader(program, job, reader::waits_in_reads, 2); }},
       {"(b) output a nonblocking pipe whose reader leaves after 1 KiB",
-       [&] { return slow_reader(program, job, reader::leaves, 2); }},
+       [&] { return slow_reader(program, job, reader::leaves, 3); }},
       {"(c) input a nonblocking pipe whose lines come late, in pieces",
-       [&] { return late_input(program, job, 3); }},
+       [&] { return late_input(program, job, 4); }},
       {"(d) input an ordinary pipe with a zero-length write between two lines",
-       [&] { return zero_length_write(program, job, ordinary_pipe(program_end::reads)); }},
+       [&] { return zero_length_write(program, job, 5, ordinary_pipe(program_end::reads)); }},
       {"(d) the same, a pipe of messages read as messages",
        [&] {
-         return zero_length_write(program, job,
-                                  named_pipe(program_end::reads, 4, PIPE_TYPE_MESSAGE, PIPE_WAIT,
+         return zero_length_write(program, job, 6,
+                                  named_pipe(program_end::reads, 6, PIPE_TYPE_MESSAGE, PIPE_WAIT,
                                              PIPE_READMODE_MESSAGE | PIPE_WAIT));
        }},
   };
   int failed = 0;
   for (const named_case& c : cases) {
+    const case_start started = start_case();
     const outcome r = c.run();
-    report(c.name, r);
+    report(c.name, started, r);
     failed += !r.failure.empty();
   }
   std::printf("%d passed, %d failed\n", static_cast<int>(std::size(cases)) - failed, failed);
