@@ -175,7 +175,7 @@ include(CPack)
 # not what users get, so they skip these. Each check bounds every program it
 # starts; the time-outs below, a few times a check's usual length and above
 # its longest bounded step, catch a check that stalls anywhere else.
-if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ)
+if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZA_COVERAGE)
   set(check ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR} -D CPACK=${CMAKE_CPACK_COMMAND}
     -D PACKAGE=${package} -D EPOCH=${PIERWSZA_SOURCE_DATE_EPOCH})
   set(script ${PROJECT_SOURCE_DIR}/cmake/check_release.cmake)
