@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -157,10 +158,15 @@ TEST(is_prime, base_2_pseudoprime_table_holds_pseudoprimes_only) {
 
 // Where the test below 2^32 takes a path of its own: n − 1 with 26 or more
 // factors of 2, so that no bit of d lies below the six the chain starts
-// from; and the primes that divide 2^64 ± 1, for which R ≡ ±1, so that a
-// last doubling may leave −1 where ±1 is looked for.
+// from; the primes that divide 2^64 ± 1, for which R ≡ ±1, so that a
+// last doubling may leave −1 where ±1 is looked for; and the only n past
+// trial division at which the chain holds −1 (as 2^64 − 1), which the checks
+// must read as n − 1. It takes a square of at least 2^63, so n above
+// 3037000499, and the chain was run for every n from there to 2^32:
+// 4227738841, a prime, meets −1 where a check reads it.
 TEST(is_prime, edges_of_the_test_below_2_32) {
-  std::vector<std::uint64_t> values = {641, 65537, 274177, 6700417, 641 * 65537};
+  std::vector<std::uint64_t> values = {641,         65537,      274177,     6700417,
+                                       641 * 65537, 4128986417, 4131100063, 4227738841};
   for (std::uint64_t d = 1; d < 32; d += 2) {
     for (int s = 26; (d << s) < (std::uint64_t{1} << 32); ++s) values.push_back((d << s) + 1);
   }
@@ -187,6 +193,46 @@ TEST(is_prime, agrees_with_seven_bases_on_random_64_bit_values) {
     ++tested;
     ASSERT_EQ(is_prime(n), is_prime_by_seven_bases(n)) << n;
   }
+}
+
+// x^e mod p, for p small enough that no product overflows.
+std::uint64_t power_mod(std::uint64_t x, std::uint64_t e, std::uint64_t p) {
+  std::uint64_t result = 1;
+  for (x %= p; e != 0; e /= 2, x = x * x % p) {
+    if (e % 2 == 1) result = result * x % p;
+  }
+  return result;
+}
+
+// Selfridge's search for D looks up (n/|D|) in a table while |D| < 64 and
+// works it out at run time from 65 on, which n must be a quadratic residue
+// of every odd prime below 65 to reach: then (n/m) = 1 for every odd m from
+// 5 to 63. Such n are built with the Chinese remainder theorem: n ≡ 1 modulo
+// the product of the odd primes up to 43, above 2^32 and odd (even k), then
+// kept when Euler's criterion finds a residue of 47, 53, 59 and 61, no prime
+// below the trial bound divides it and it is no square (a square ends the
+// search at 13). 57 values below 2^64, 14 of them prime; their D are −67,
+// −71, 73, −79 and −83.
+TEST(is_prime, agrees_with_seven_bases_where_the_symbol_is_worked_out_at_run_time) {
+  constexpr std::uint64_t product_of_odd_primes_to_43 = 6'541'380'665'835'015;
+  int values = 0;
+  int primes = 0;
+  for (std::uint64_t k = 2; k <= UINT64_MAX / product_of_odd_primes_to_43; k += 2) {
+    const std::uint64_t n = 1 + k * product_of_odd_primes_to_43;
+    bool residue = true;
+    for (const std::uint64_t p : {47u, 53u, 59u, 61u}) residue &= power_mod(n, (p - 1) / 2, p) == 1;
+    if (!residue || has_divisor_below(trial_division_bound, n)) continue;
+    const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    bool square = false;
+    for (std::uint64_t r = root - 1; r <= root + 1; ++r) square |= r * r == n;
+    if (square) continue;
+    ++values;
+    const bool prime = is_prime_by_seven_bases(n);
+    primes += prime;
+    EXPECT_EQ(is_prime(n), prime) << n;
+  }
+  EXPECT_EQ(values, 57);
+  EXPECT_EQ(primes, 14);
 }
 
 // The largest `count` primes below `limit`, found by the reference.
