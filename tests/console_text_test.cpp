@@ -34,6 +34,8 @@ TEST(to_utf8, encodes_every_length_of_character) {
       {{u"\u0105\u0119\u015B"}, "\xC4\x85\xC4\x99\xC5\x9B"},  // ą ę ś: two bytes each
       {{u"\u20AC"}, "\xE2\x82\xAC"},                          // €: three
       {{u"\U0001F600"}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four
+      // The units just below and above the surrogates are characters.
+      {{u"\uD7FF\uE000\uFFFF"}, "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
       // The pair split between two reads still makes one character.
       {{u"1\xD83D", u"\xDE00\r\n"}, "1\xF0\x9F\x98\x80\r\n"},
       // Halves without a partner become U+FFFD.
@@ -68,8 +70,11 @@ TEST(is_end_of_input, only_ctrl_z_at_the_start_of_a_line) {
   std::array<char, console::read_size> buffer;
   EXPECT_TRUE(console::is_end_of_input(text, u"\x1A\r\n"));  // first thing typed
   EXPECT_FALSE(console::is_end_of_input(text, u"12\x1A\r\n"));
+  EXPECT_FALSE(console::is_end_of_input(text, u""));
 
   console::to_utf8(text, u"5\r\n", buffer);
+  // A read of nothing leaves the line as it was.
+  EXPECT_EQ(console::to_utf8(text, u"", buffer), 0u);
   EXPECT_TRUE(console::is_end_of_input(text, u"\x1A\r\n"));
   // A line longer than one read: its next piece does not start a line.
   console::to_utf8(text, u"123", buffer);
