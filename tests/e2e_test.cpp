@@ -87,6 +87,20 @@ TEST(session, ends_with_status_1_when_input_is_closed) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A parent may hand over its pipes in nonblocking mode, where a read finds no
+// input yet and a write finds the pipe full. The program sleeps until each
+// is ready, neither failing nor spinning, and loses nothing.
+TEST(session, waits_asleep_on_nonblocking_pipes) {
+  if (!process::runs_natively())
+    GTEST_SKIP() << "the wait is seen in the program's own process state, which an emulator hides";
+  const process::outcome r = process::run("17\n4\n", {.nonblocking = true});
+  EXPECT_TRUE(r.slept_on_output);
+  EXPECT_TRUE(r.slept_on_input);
+  EXPECT_EQ(r.out, greeting + prompt + is_prime_line("17") + prompt + not_prime_line("4") + prompt);
+  EXPECT_EQ(r.err, notice);
+  EXPECT_EQ(r.status, 0);
+}
+
 // Output that cannot be written ends the program at once, with the notice
 // and status 1: from a pipe, whose reads flush the output first; from a
 // file, whose answers go out at the end; and from endless input, which
@@ -132,6 +146,8 @@ TEST(session, reports_an_output_error_that_only_the_close_reports) {
       // A signal came during the close, which has closed the descriptor even
       // so: no failure, and no second close, which would fail with EBADF.
       {"EINTR", EINTR, notice, 0},
+      // The descriptor is closed and the rest of the close goes on.
+      {"EINPROGRESS", EINPROGRESS, notice, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +104,27 @@ std::string tail_of(std::string_view text) {
 
 std::string seconds_of_patience() { return std::to_string(patience.count()) + " s"; }
 
+// Fills the pipe that fd writes to, which is in nonblocking mode, with '#':
+// whole pages, then single bytes into what is left. Returns the bytes
+// written.
+std::size_t fill_pipe(int fd) {
+  const std::string page(4096, '#');
+  std::size_t filled = 0;
+  for (const std::size_t size : {page.size(), std::size_t{1}}) {
+    while (::write(fd, page.data(), size) > 0) filled += size;
+  }
+  return filled;
+}
+
+// Whether process pid sleeps, waiting for an event: state S in
+// /proc/PID/stat, which follows the command name in brackets.
+bool is_asleep(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(file), {}};
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && stat.compare(name_end, 4, ") S ") == 0;
+}
+
 // The command set in PIERWSZA_COMMAND, or nothing when it is unset or empty.
 const char* other_command() {
   const char* words = std::getenv("PIERWSZA_COMMAND");
@@ -136,6 +159,12 @@ outcome run(std::string_view input, const options& how) {
   ::signal(SIGPIPE, SIG_IGN);
   const pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
   const int file = how.input_in_file ? make_file(input) : -1;
+  std::size_t filler = 0;
+  if (how.nonblocking) {
+    ::fcntl(in.read, F_SETFL, O_NONBLOCK);
+    ::fcntl(out.write, F_SETFL, O_NONBLOCK);
+    filler = fill_pipe(out.write);
+  }
   // What the child reads: the file, the pipe, or nothing at all.
   const int child_stdin = how.close_stdin ? -1 : file >= 0 ? file : in.read;
   std::vector<std::string> words = command();
@@ -199,6 +228,27 @@ outcome run(std::string_view input, const options& how) {
            " bytes to standard output, ending " + tail_of(result.out) + ", and " +
            std::to_string(result.err.size()) + " to standard error, ending " + tail_of(result.err);
   };
+  if (how.nonblocking) {
+    // Its first write meets the full pipe: the program has nothing else to
+    // wait for. A program that spins instead never sleeps.
+    for (const auto limit = clock::now() + patience; !result.slept_on_output;) {
+      if (clock::now() >= limit) break;
+      result.slept_on_output = is_asleep(pid);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Once the pipe takes its output, it writes all it has and asks for input:
+    // asleep with nothing left to read, it waits for that.
+    for (const auto limit = clock::now() + patience; !result.slept_on_input && from_out >= 0;) {
+      if (clock::now() >= limit) break;
+      pollfd p{from_out, POLLIN, 0};
+      if (::poll(&p, 1, 10) > 0) {
+        drain(from_out, result.out);
+      } else {
+        result.slept_on_input = is_asleep(pid);
+      }
+    }
+    last_sign = clock::now();
+  }
   while (from_out >= 0 || from_err >= 0) {
     if (clock::now() - last_sign >= patience) {
       stalled = describe("neither took input nor wrote for " + seconds_of_patience());
@@ -244,6 +294,9 @@ outcome run(std::string_view input, const options& how) {
     return result;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The filler comes first; left in place when it does not, so that the
+  // output shows what went wrong.
+  if (result.out.compare(0, filler, std::string(filler, '#')) == 0) result.out.erase(0, filler);
   return result;
 }
 

@@ -24,6 +24,10 @@ struct outcome {
   std::string out;
   std::string err;  // empty when standard error went to standard output
   int status = -1;  // exit status, or -1 when the program did not exit normally
+  // With options::nonblocking: whether the program slept while it waited for
+  // its output pipe to take more, and for input, instead of spinning.
+  bool slept_on_output = false;
+  bool slept_on_input = false;
 };
 
 // Where the program's standard output goes.
@@ -43,6 +47,12 @@ struct options {
   // not.
   bool repeat_input = false;
   bool merge_stderr = false;  // standard error into the same pipe as standard output
+  // Standard input and output pipes in nonblocking mode, as a parent may
+  // leave them (the mode belongs to the pipe's end, shared with the parent).
+  // Each makes the program wait at least once: its output pipe starts full,
+  // and its input is held back until it has written what it had to write
+  // and sleeps. A native program only: its state is read from /proc.
+  bool nonblocking = false;
   output_to out = output_to::pipe;
   std::vector<std::string> arguments = {};
   std::vector<std::string> environment = {};  // NAME=value, added to the program's environment
