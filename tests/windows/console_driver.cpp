@@ -1,7 +1,9 @@
 // Types into pierwsza.exe on a real Windows console, key by key as a user
 // does, and reads back what the screen shows. Only this way does typed text
 // pass through ReadConsoleW: the end-of-input key, surrogate pairs and the
-// boundaries between console reads inside one long line.
+// boundaries between console reads inside one long line. A last case runs
+// it with input from a file and its answers on the console, where they
+// arrive many at a time.
 //
 // Usage: console_driver PATH-TO-pierwsza.exe > report
 // Prints one line per case and a summary; exits with 1 when any case fails.
@@ -181,8 +183,8 @@ struct child {
 // wine with no terminal, this driver has none to share, and AllocConsole
 // fails under Wine. The program joins the job before it runs, so the
 // console host it starts belongs to the job too.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& path, HANDLE job) {
-  std::wstring command = L"\"" + path + L"\"";
+std::optional<PROCESS_INFORMATION> start(const std::wstring& path, std::wstring command,
+                                         HANDLE job) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -457,7 +459,7 @@ outcome run_steps(child& c, const console_case& cc) {
 }
 
 outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
-  const std::optional<PROCESS_INFORMATION> process = start(program, job);
+  const std::optional<PROCESS_INFORMATION> process = start(program, L"\"" + program + L"\"", job);
   if (!process) {
     return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
   }
@@ -475,6 +477,120 @@ outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
   FreeConsole();
   CloseHandle(c.process.hThread);
   CloseHandle(c.process.hProcess);
+  return r;
+}
+
+// ---- Input from a file, answers on the console -------------------------------
+
+// `pierwsza.exe < file` with the answers on a console: input from a file
+// never waits, so the answers are gathered and reach the console together,
+// converted in pieces of at most 4096 bytes, each of which must end between
+// two characters. The lines are chosen so that the 4097th byte written is
+// the second of an ą, where a piece cut at 4096 bytes would split it.
+constexpr std::size_t piece_bytes = 4096;
+
+// The lines of the file, the screen's rows as the program must leave them,
+// and its output as bytes.
+struct redirected_session {
+  std::string input;
+  std::vector<std::string> rows;
+  std::string output;
+};
+
+// 10^k, composite from k = 1 on, then 150 lines of 2; k is the least for
+// which the piece boundary falls inside a character. Empty when none does.
+std::optional<redirected_session> session_across_a_piece_boundary() {
+  for (int k = 0; k < 20; ++k) {
+    redirected_session s;
+    for (const std::string_view line : greeting) {
+      s.rows.emplace_back(line);
+      s.output += std::string(line) + "\n";
+    }
+    const std::string first = "1" + std::string(static_cast<std::size_t>(k), '0');
+    for (int i = 0; i < 151; ++i) {
+      const std::string number = i == 0 ? first : "2";
+      s.input += number + "\n";
+      s.rows.push_back(std::string(prompt) + answer(std::stoull(number), number == "2"));
+      s.output += s.rows.back() + "\n";
+    }
+    // The last prompt meets the end of the file: the notice follows it.
+    s.rows.push_back(std::string(prompt) + std::string(notice));
+    s.rows.emplace_back();  // the cursor's row
+    if ((static_cast<unsigned char>(s.output.at(piece_bytes)) & 0xC0) == 0x80) return s;
+  }
+  return std::nullopt;
+}
+
+// The session run by cmd.exe in a console of its own, which holds the
+// program back with `pause` until this driver has joined the console and
+// pressed a key: the program could otherwise end, and its console with it,
+// before the driver could read the screen.
+outcome drive_redirected(const std::wstring& program, HANDLE job) {
+  const std::optional<redirected_session> session = session_across_a_piece_boundary();
+  if (!session) return {"no line puts a character across the piece boundary", {}, {}};
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t input_path[MAX_PATH + 1];
+  wchar_t full_program[MAX_PATH + 1];
+  wchar_t system[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"pie", 0, input_path) ||
+      !GetFullPathNameW(program.c_str(), MAX_PATH + 1, full_program, nullptr) ||
+      !GetSystemDirectoryW(system, MAX_PATH + 1)) {
+    return {"no path for the input file: error " + std::to_string(GetLastError()), {}, {}};
+  }
+  const HANDLE file = CreateFileW(input_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool wrote = file != INVALID_HANDLE_VALUE &&
+                     WriteFile(file, session->input.data(),
+                               static_cast<DWORD>(session->input.size()), &written, nullptr) &&
+                     written == session->input.size();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!wrote) return {"could not write the input file", {}, {}};
+
+  const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+  const std::optional<PROCESS_INFORMATION> process =
+      start(cmd,
+            L"cmd.exe /c \"pause >nul & \"" + std::wstring(full_program) + L"\" < \"" + input_path +
+                L"\"\"",
+            job);
+  if (!process) {
+    DeleteFileW(input_path);
+    return {"cmd.exe did not start: error " + std::to_string(GetLastError()), {}, {}};
+  }
+  child c{*process};
+  outcome r;
+  if (std::optional<std::string> why = attach(c.process)) {
+    r = failed(std::move(*why), c);
+  } else {
+    c.input = open_console(L"CONIN$");
+    c.screen = open_console(L"CONOUT$");
+    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
+      r = failed("could not enlarge the screen", c);
+    } else if (!type(c.input, std::u16string{enter})) {
+      r = failed("could not type", c);
+    } else if (!(r.status = wait_for_exit(c))) {
+      r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
+    } else {
+      r.rows = screen_rows(c.screen);
+      if (*r.status != 0) {
+        r.failure = "exit status " + std::to_string(*r.status);
+      } else if (r.rows != session->rows) {
+        r.failure = first_difference(r.rows, session->rows);
+        if (r.failure.empty()) r.failure = "the screen shows other rows";
+      }
+    }
+  }
+  if (WaitForSingleObject(c.process.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(c.process.hProcess, 1);
+    WaitForSingleObject(c.process.hProcess, INFINITE);
+  }
+  for (const HANDLE h : {c.input, c.screen}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  FreeConsole();
+  CloseHandle(c.process.hThread);
+  CloseHandle(c.process.hProcess);
+  DeleteFileW(input_path);
   return r;
 }
 
@@ -533,6 +649,20 @@ int main() {
     report(cc, started, r);
     (r.failure.empty() ? passed : failed_count) += 1;
   }
+  // Its 150 answers in one report line would say little: the count instead.
+  const console_case redirected{"input from a file, its answers on the console in pieces",
+                                {},
+                                false,
+                                ending::end_of_input_key};
+  const case_start started = start_case();
+  const outcome r = drive_redirected(program, job);
+  if (r.failure.empty()) {
+    std::printf("%s status 0; its %zu rows as expected\n",
+                case_head(started, true, redirected.name).c_str(), r.rows.size());
+  } else {
+    report(redirected, started, r);
+  }
+  (r.failure.empty() ? passed : failed_count) += 1;
   std::printf("%d passed, %d failed\n", passed, failed_count);
   return failed_count == 0 ? 0 : 1;
 }
