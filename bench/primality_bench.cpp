@@ -1,9 +1,9 @@
 // Time of one verdict of is_prime on the inputs that matter: the largest
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
-// primes and random values of 32 and 64 bits, the values just below 2^64,
-// and odd composites that trial division cannot turn away; beside the
-// is_prime of an earlier commit (bench/CMakeLists.txt names it) and FLINT's
-// n_is_prime on the same values, when they are there.
+// primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
+// the values just below 2^64, and odd composites that trial division cannot
+// turn away; beside the is_prime of an earlier commit (bench/CMakeLists.txt
+// names it) and FLINT's n_is_prime on the same values, when they are there.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -50,6 +50,7 @@ enum class value_set {
   random,
   random_odd,
   random_primes,
+  primes_between_2_40_and_2_48,
   random_32_bit,
   random_32_bit_primes,
   hard_composites,
@@ -65,9 +66,11 @@ std::vector<std::uint64_t> make_values(value_set set) {
     return values;
   }
   std::mt19937_64 gen(20261215);
-  // The 32-bit sets take the high half of each value.
-  const int shift =
-      set == value_set::random_32_bit || set == value_set::random_32_bit_primes ? 32 : 0;
+  // The 32-bit sets take the high half of each value, the 48-bit one the
+  // high 48 bits.
+  const int shift = set == value_set::random_32_bit || set == value_set::random_32_bit_primes ? 32
+                    : set == value_set::primes_between_2_40_and_2_48                          ? 16
+                                                                                              : 0;
   while (values.size() < 4096) {
     const std::uint64_t n = gen() >> shift;
     const bool wanted = [&] {
@@ -78,6 +81,8 @@ std::vector<std::uint64_t> make_values(value_set set) {
           return n % 2 == 1;
         case value_set::random_primes:
           return is_prime(n);
+        case value_set::primes_between_2_40_and_2_48:
+          return n >> 40 != 0 && is_prime(n);
         case value_set::random_32_bit:
           return true;
         case value_set::random_32_bit_primes:
@@ -120,6 +125,8 @@ void bm_values(benchmark::State& state, verdict test, value_set set) {
                     value_set::random_32_bit_primes);                                        \
   BENCHMARK_CAPTURE(bm_values, name##_random_32_bit, test, value_set::random_32_bit);        \
   BENCHMARK_CAPTURE(bm_values, name##_random_64_bit_primes, test, value_set::random_primes); \
+  BENCHMARK_CAPTURE(bm_values, name##_primes_between_2_40_and_2_48, test,                    \
+                    value_set::primes_between_2_40_and_2_48);                                \
   BENCHMARK_CAPTURE(bm_values, name##_random_64_bit, test, value_set::random);               \
   BENCHMARK_CAPTURE(bm_values, name##_random_odd_64_bit, test, value_set::random_odd);       \
   BENCHMARK_CAPTURE(bm_values, name##_odd_composites_without_small_factors, test,            \
