@@ -1,0 +1,318 @@
+// The Baillie–PSW test for n above 2^32, past trial division: a strong test
+// to base 2 and a strong Lucas test with Selfridge's parameters, their two
+// chains of products run side by side in Montgomery arithmetic.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+
+#include "primality/inverse.hpp"
+#include "primality/montgomery.hpp"
+#include "primality/primality.hpp"
+
+namespace primality {
+
+// a when bit is 1, b when it is 0. Written for a conditional move: the bits
+// of the exponents are unpredictable, so a branch on them would be
+// mispredicted half the time, and masks would lengthen the chains.
+inline std::uint64_t select(std::uint64_t bit, std::uint64_t a, std::uint64_t b) {
+  return bit != 0 ? a : b;
+}
+
+// Bit i of x.
+inline std::uint64_t bit(std::uint64_t x, int i) { return (x >> i) & 1; }
+
+// Bit j of the result is whether bits j and j − 1 of h differ (bit −1
+// being 0): what lucas_step takes for bit j. Needs h below 2^63.
+inline std::uint64_t bits_differ(std::uint64_t h) { return h ^ (h << 1); }
+
+// |c|, which holds even for the most negative c.
+inline std::uint64_t magnitude_of(std::int64_t c) {
+  return c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+}
+
+// The exponents of a strong test: n ∓ 1 = d·2^s with d odd.
+struct exponent {
+  std::uint64_t d;
+  int s;
+};
+
+inline exponent split_powers_of_2(std::uint64_t x) {
+  const int s = std::countr_zero(x);
+  return {x >> s, s};
+}
+
+// The base-2 chain.
+
+// How many of the top bits of d the base-2 chain starts from.
+inline constexpr int head_bits = 3;
+
+// 2^t·R mod n for t the value of the top head_bits bits of d, and how many
+// bits of d lie below them. It comes from R mod n by t doublings, fewer than
+// 8 additions, which cost less than the squarings they save.
+inline std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int& bits_left) {
+  bits_left = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
+  std::uint64_t x = m.one;
+  for (std::uint64_t t = d >> bits_left; t > 0; --t) x = add(m, x, x);
+  return x;
+}
+
+// x²·2^bit: takes in the next bit of the exponent of 2. The doubling is
+// made on the square before its reduction, off the chain's path: 2t =
+// (2·t.high + c)·R + (2·t.low mod R), with c the top bit of t.low.
+inline std::uint64_t base_2_step(const montgomery& m, std::uint64_t x, std::uint64_t bit) {
+  const wide_product t = multiply(x, x);
+  // 2·t.high + c mod n: below 2n, so one subtraction of n brings it below n,
+  // the bit that leaves the word included.
+  const std::uint64_t doubled = (t.high << 1) | (t.low >> 63);
+  const std::uint64_t at_least_n = (t.high >> 63) | std::uint64_t{doubled >= m.n};
+  const std::uint64_t high = select(bit, select(at_least_n, doubled - m.n, doubled), t.high);
+  // 2·t.low·n⁻¹ ≡ t.low·(2·n⁻¹) (mod R): the shift falls on the constant.
+  return reduce(m, high, t.low * (m.inverse << bit));
+}
+
+// The end of the strong test, given x = 2^d: whether x = 1 or
+// x^(2^r) = −1 for some r < s.
+inline bool ends_strong_test(const montgomery& m, std::uint64_t x, int s) {
+  const std::uint64_t minus_one = m.n - m.one;
+  if (x == m.one) return true;
+  for (int r = 0; x != minus_one; x = mul(m, x, x)) {
+    if (++r == s) return false;
+  }
+  return true;
+}
+
+// Selfridge's parameters.
+
+// (a/m) for odd m ≥ 3 and any a: the Jacobi symbol, by quadratic
+// reciprocity.
+constexpr int jacobi(std::uint64_t a, std::uint64_t m) {
+  int sign = 1;
+  for (a %= m; a != 0; a %= m) {
+    for (; a % 2 == 0; a /= 2) {
+      if (m % 8 == 3 || m % 8 == 5) sign = -sign;  // (2/m) = −1 exactly then
+    }
+    std::swap(a, m);
+    if (a % 4 == 3 && m % 4 == 3) sign = -sign;
+  }
+  return m == 1 ? sign : 0;
+}
+
+// Whether n = k² for some k.
+inline bool is_square(std::uint64_t n) {
+  // When n = k², the square root of n rounded to a double is within 2^−21
+  // of k, so rounding it to the nearest integer gives k, below 2^32.
+  const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)) + 0.5);
+  const std::uint64_t k = std::min<std::uint64_t>(root, 0xFFFFFFFF);
+  return k * k == n;
+}
+
+// For each odd m from 5 to 63, the residues r mod m with (r/m) = −1 and
+// those with (r/m) = 0, as bits of a word: the symbol by one lookup for the
+// |D| nearly every n needs.
+struct residues {
+  std::uint64_t minus_one;
+  std::uint64_t zero;
+};
+
+inline constexpr auto residues_by_symbol = [] {
+  std::array<residues, 64> table{};
+  for (std::size_t m = 5; m < table.size(); m += 2) {
+    for (std::size_t r = 0; r < m; ++r) {
+      const int symbol = jacobi(r, m);
+      if (symbol < 0) table[m].minus_one |= std::uint64_t{1} << r;
+      if (symbol == 0) table[m].zero |= std::uint64_t{1} << r;
+    }
+  }
+  return table;
+}();
+
+// (n/m) for odd m ≥ 5.
+inline int jacobi_of(std::uint64_t n, std::size_t m) {
+  if (m >= residues_by_symbol.size()) return jacobi(n, m);
+  const std::uint64_t r = std::uint64_t{1} << (n % m);
+  return residues_by_symbol[m].minus_one & r ? -1 : residues_by_symbol[m].zero & r ? 0 : 1;
+}
+
+// Selfridge's parameter D for the strong Lucas test (method A of Baillie and
+// Wagstaff, Math. Comp. 35 (1980)): the first of 5, −7, 9, −11, 13, … with
+// Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
+// one shares a factor with n. Needs n odd and above every |D| tried.
+inline std::int64_t selfridge_d(std::uint64_t n) {
+  for (std::size_t magnitude = 5;; magnitude += 2) {
+    // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
+    const int symbol = jacobi_of(n, magnitude);
+    if (symbol == 0) return 0;
+    if (symbol < 0) {
+      const auto d = static_cast<std::int64_t>(magnitude);
+      return magnitude % 4 == 1 ? d : -d;
+    }
+    // A square has (D/n) = 1 for every D prime to it: the search would not
+    // end. Most n have found their D by now.
+    if (magnitude == 13 && is_square(n)) return 0;
+  }
+}
+
+// a/c mod n; needs a < n, c odd and prime to n. In either form. Of a, a + n,
+// …, a + (c − 1)·n exactly one is a multiple of c, and its quotient, below n,
+// is that multiple times c⁻¹ mod 2^64, even when the multiple overflows.
+inline std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t c) {
+  if (c == 1) return a;  // Q = ±1, ±2, ±4: no division
+  const std::uint64_t n_mod_c = m.n % c;
+  // j = −a·n⁻¹ mod c, by adding n mod c to a mod c until c divides the sum:
+  // fewer than c additions of small numbers, where a remainder each would
+  // cost a division.
+  std::uint64_t j = 0;
+  for (std::uint64_t r = a % c; r != 0; ++j) r = r >= c - n_mod_c ? r - (c - n_mod_c) : r + n_mod_c;
+  return (a + j * m.n) * inverse_mod_2_64(c);
+}
+
+// a/c mod n; needs a < n, c ≠ 0 and prime to n. In either form.
+inline std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c) {
+  std::uint64_t magnitude = magnitude_of(c);
+  for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
+  a = divide_by_odd(m, a, magnitude);
+  return c < 0 ? negate(m, a) : a;
+}
+
+// The strong Lucas test with P = 1 and Q = (1 − D)/4 asks of U and V, the
+// Lucas sequences of (P, Q), and n + 1 = d·2^s with d odd, whether U_d ≡ 0 or
+// V_(d·2^r) ≡ 0 for some r < s. It is run on V', the V sequence of
+// (P' = P²/Q − 2, 1), as V_2k = Q^k·V'_k (both are α^2k + β^2k): then no
+// power of Q is kept. With h = (d − 1)/2, and as V_(k+1) = P·V_k − Q·V_(k−1)
+// and D·U_d = 2·V_(d+1) − P·V_d:
+//   U_d ≡ 0 exactly when V'_h ≡ V'_(h+1),
+//   V_d ≡ 0 exactly when V'_h + V'_(h+1) ≡ 0,
+//   V_(d·2^r) ≡ 0 for r ≥ 1 exactly when V'_(d·2^(r−1)) ≡ 0,
+// since Q, D and 2 are prime to n.
+
+// The constants of the Lucas chain (in Montgomery form).
+struct lucas_parameters {
+  std::uint64_t p;  // P'
+  std::uint64_t two;
+};
+
+// Needs Q prime to n.
+inline lucas_parameters make_lucas_parameters(const montgomery& m, std::int64_t q) {
+  const std::uint64_t two = add(m, m.one, m.one);
+  return {sub(m, divide(m, m.one, q), two), two};  // P' = P²/Q − 2, with P = 1
+}
+
+// The chain under way, at k, the part of h taken in so far: {odd, even} =
+// {V'_k, V'_(k+1)}, with V'_k = even when the last bit taken in was 0 (or
+// none was) and odd when it was 1; all in Montgomery form. Their order is
+// not kept, as their product does not need it.
+struct lucas_values {
+  std::uint64_t odd;
+  std::uint64_t even;
+  std::uint64_t root;  // V'_(k+b) for the next bit b of h: the one to square
+};
+
+// k = 0, and the top bit of h is 1.
+inline lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two, c.p}; }
+
+// Takes in the next bit of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)} or
+// {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
+// The next root is V'_(2k+b+b'), for b the bit taken in and b' the one
+// after it: odd exactly when they differ, which `differ` says (see
+// bits_differ).
+inline lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
+                               std::uint64_t differ) {
+  const std::uint64_t odd = mul_sub(m, x.odd, x.even, c.p);
+  const std::uint64_t even = mul_sub(m, x.root, x.root, c.two);
+  return {odd, even, select(differ, odd, even)};
+}
+
+// The end of the strong Lucas test, given {V'_h, V'_(h+1)} and the last bit
+// of h taken in.
+inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_values x,
+                            std::uint64_t last_bit, int s) {
+  const std::uint64_t v = select(last_bit, x.odd, x.even);  // V'_h
+  const std::uint64_t w = x.odd ^ x.even ^ v;               // V'_(h+1)
+  if (v == w || add(m, v, w) == 0) return true;             // U_d ≡ 0 or V_d ≡ 0
+  std::uint64_t y = mul_sub(m, v, w, c.p);                  // V'_d
+  for (int r = 1; r < s; ++r, y = mul_sub(m, y, y, c.two)) {
+    if (y == 0) return true;
+  }
+  return false;
+}
+
+// The two tests.
+
+// How many bits the base-2 chain takes in before the Lucas chain starts,
+// while D is found. Measured on random 64-bit primes and on composites that
+// trial division lets through: 3 costs primes least; 6 and 10 cost them
+// 5–10% more and composites no less.
+inline constexpr int lucas_delay = 3;
+
+// Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
+// Lucas probable prime with Selfridge's parameters. No composite below 2^64
+// is both (Baillie, Fiori and Wagstaff, Math. Comp. 90 (2021), checked
+// against Feitsma and Galway's list of every base-2 strong pseudoprime below
+// 2^64). Needs n odd, above 2^32 and with no prime factor below the trial
+// bound.
+inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
+  const montgomery m = make_montgomery(n);
+  const exponent e2 = split_powers_of_2(n - 1);
+  int bits_left = 0;
+  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, bits_left);
+  int i = bits_left - 1;  // the next bit of d
+  // The base-2 chain goes first, alone for a few bits, so that the search
+  // for D, with its divisions and branches, runs beside it instead of
+  // before both chains.
+  for (const int end = std::max(i - lucas_delay, -1); i > end; --i) {
+    x = base_2_step(m, x, bit(e2.d, i));
+  }
+  const std::int64_t d = selfridge_d(n);
+  if (d == 0) return false;
+  // Q is divided by below, so it must be prime to n. Its prime factors are
+  // below the trial bound, and so not factors of n, while |D| < 4·bound; a
+  // larger D, if one is ever met, is checked. A common factor, below n,
+  // makes n composite.
+  const std::int64_t q = (1 - d) / 4;
+  if (magnitude_of(q) >= trial_division_bound && std::gcd(n, magnitude_of(q)) != 1) return false;
+  const exponent el = split_powers_of_2(n + 1);
+  const std::uint64_t h = el.d / 2;
+  const lucas_parameters c = make_lucas_parameters(m, q);
+  lucas_values y = start_lucas_values(c);
+  const std::uint64_t differ = bits_differ(h);
+  int j = static_cast<int>(std::bit_width(h)) - 1;  // the next bit of h
+  // The chains are independent, so the processor runs them side by side:
+  // the second costs little more than its products.
+  for (; i >= 0 && j >= 0; --i, --j) {
+    x = base_2_step(m, x, bit(e2.d, i));
+    y = lucas_step(m, c, y, bit(differ, j));
+  }
+  for (; i >= 0; --i) x = base_2_step(m, x, bit(e2.d, i));
+  // Nearly every composite ends here, without the rest of the Lucas chain.
+  if (!ends_strong_test(m, x, e2.s)) return false;
+  for (; j >= 0; --j) y = lucas_step(m, c, y, bit(differ, j));
+  return ends_lucas_test(m, c, y, h & 1, el.s);
+}
+
+// The strong Lucas test alone, for any odd n above the trial bound and below
+// 2^64 − 1.
+inline bool is_strong_lucas_probable_prime_alone(std::uint64_t n) {
+  const std::int64_t d = selfridge_d(n);
+  const std::int64_t q = (1 - d) / 4;
+  // Past trial division Q is prime to n; here it need not be.
+  if (d == 0 || std::gcd(n, magnitude_of(q)) != 1) return false;
+  const montgomery m = make_montgomery(n);
+  const exponent e = split_powers_of_2(n + 1);
+  const std::uint64_t h = e.d / 2;
+  const lucas_parameters c = make_lucas_parameters(m, q);
+  lucas_values y = start_lucas_values(c);
+  const std::uint64_t differ = bits_differ(h);
+  for (int i = static_cast<int>(std::bit_width(h)) - 1; i >= 0; --i) {
+    y = lucas_step(m, c, y, bit(differ, i));
+  }
+  return ends_lucas_test(m, c, y, h & 1, e.s);
+}
+
+}  // namespace primality

@@ -1,0 +1,63 @@
+// Arithmetic modulo an odd 64-bit n in Montgomery form: let R = 2^64, and
+// let x stand for x·R mod n. Every value is kept below n.
+#pragma once
+
+#include <cstdint>
+
+#include "primality/inverse.hpp"
+#include "primality/wide_product.hpp"
+
+namespace primality {
+
+struct montgomery {
+  std::uint64_t n;
+  std::uint64_t inverse;  // n⁻¹ mod R
+  std::uint64_t one;      // R mod n
+};
+
+// The constants for n; needs n odd and above 1.
+inline montgomery make_montgomery(std::uint64_t n) {
+  return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
+}
+
+// a + b mod n; needs a, b < n. In either form, as the form is linear.
+inline std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= m.n - b ? a - (m.n - b) : a + b;
+}
+
+// a − b mod n; needs a, b < n. In either form.
+inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= b ? a - b : a - b + m.n;
+}
+
+// Montgomery's reduction: t·R⁻¹ mod n for t = high·R + low with high < n,
+// given q = low·n⁻¹ mod R. Then q·n ≡ t (mod R), so t − q·n has a zero low
+// half and (t − q·n)/R = high − ⌊q·n/R⌋, which lies in (−n, n). Anything to
+// add to the result is added to high instead, while the products run, so
+// that the chains wait for one correction, not two.
+inline std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64_t q) {
+  return sub(m, high, multiply(q, m.n).high);
+}
+
+// a·b·R⁻¹ − c mod n; needs a, b, c < n.
+inline std::uint64_t mul_sub(const montgomery& m, std::uint64_t a, std::uint64_t b,
+                             std::uint64_t c) {
+  const wide_product t = multiply(a, b);  // t.high < n, as a·b < n²
+  return reduce(m, sub(m, t.high, c), t.low * m.inverse);
+}
+
+// a·b·R⁻¹ mod n; needs a, b < n.
+inline std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return mul_sub(m, a, b, 0);
+}
+
+// −a mod n; needs a < n. In either form.
+inline std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
+
+// a/2 mod n; needs a < n. In either form: an odd a becomes (a + n)/2,
+// computed without overflowing.
+inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
+  return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
+}
+
+}  // namespace primality
