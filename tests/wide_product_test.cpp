@@ -1,5 +1,6 @@
-// The full 64×64-bit product, in the form the build uses and in the
-// portable form, against a slow product by 16-bit digits.
+// The full 64×64-bit product, and the high word of the signed one, in the
+// form the build uses and in the portable form, against a slow product by
+// 16-bit digits.
 #include "primality/wide_product.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,26 @@ void expect_product(std::uint64_t a, std::uint64_t b) {
   }
 }
 
+// ⌊a·b/2^64⌋ for signed a and b: the product of their magnitudes by digits,
+// negated as a 128-bit value when the signs differ.
+std::int64_t multiply_high_signed_by_digits(std::int64_t a, std::int64_t b) {
+  const auto magnitude = [](std::int64_t x) {
+    return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+  };
+  wide_product p = multiply_by_digits(magnitude(a), magnitude(b));
+  if ((a < 0) != (b < 0)) {  // −p = (NOT p) + 1
+    p.low = ~p.low + 1;
+    p.high = ~p.high + (p.low == 0 ? 1 : 0);
+  }
+  return static_cast<std::int64_t>(p.high);
+}
+
+void expect_signed_high(std::int64_t a, std::int64_t b) {
+  const std::int64_t expected = multiply_high_signed_by_digits(a, b);
+  EXPECT_EQ(multiply_high_signed(a, b), expected) << a << " * " << b;
+  EXPECT_EQ(multiply_high_signed_portable(a, b), expected) << a << " * " << b;
+}
+
 TEST(wide_product, edge_operands) {
   // Where carries out of the halves and out of the middle sum happen, or
   // just fail to.
@@ -62,7 +83,12 @@ TEST(wide_product, edge_operands) {
       18446744073709551557u,
   };
   for (const std::uint64_t a : operands) {
-    for (const std::uint64_t b : operands) expect_product(a, b);
+    for (const std::uint64_t b : operands) {
+      expect_product(a, b);
+      // The same words read as signed: both signs, the most negative word
+      // and −1 among them.
+      expect_signed_high(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
+    }
   }
   EXPECT_EQ(multiply(UINT64_MAX, UINT64_MAX).high, UINT64_MAX - 1);
   EXPECT_EQ(multiply(UINT64_MAX, UINT64_MAX).low, 1u);
@@ -72,7 +98,9 @@ TEST(wide_product, random_operands_of_every_size) {
   std::mt19937_64 gen(15);
   for (int k = 0; k < 100'000; ++k) {
     // Shifts give every bit length, so both short and full halves occur.
-    expect_product(gen() >> (gen() % 64), gen() >> (gen() % 64));
+    const std::uint64_t a = gen() >> (gen() % 64), b = gen() >> (gen() % 64);
+    expect_product(a, b);
+    expect_signed_high(static_cast<std::int64_t>(a), -static_cast<std::int64_t>(b >> 1));
   }
 }
 

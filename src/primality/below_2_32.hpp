@@ -10,32 +10,38 @@
 
 #include "primality/base_2_pseudoprimes.hpp"
 #include "primality/inverse.hpp"
+#include "primality/opaque.hpp"
 #include "primality/wide_product.hpp"
 
 namespace primality {
 
-// Let R = 2^64 here too: the product t of two values below 2^32
-// is below R, so Montgomery's reduction of it needs no high half. With
-// q = t·n⁻¹ mod R, q·n agrees with t in its low 64 bits, so
+// Let R = 2^64 here too: the product t of two values below 2^32 is below R,
+// so Montgomery's reduction of it needs no high half. With q = t·n⁻¹ mod R,
+// read as a signed word, q·n agrees with t in its low 64 bits, so
 // t·R⁻¹ ≡ (t − q·n)/R = −⌊q·n/R⌋ (mod n): three multiplications and no
 // correction. A chain therefore keeps h, the negative of the value it stands
-// for; h lies in [−1, n), −1 held as 2^64 − 1, whose square is still exact.
+// for, and as q lies in [−R/2, R/2), h lies in [−(n+1)/2, (n−1)/2] (whose
+// two ends stand for the same value): its square is at most 2^62, and twice
+// that is below R.
 struct montgomery_below_2_32 {
-  std::uint64_t n;
+  std::int64_t n;
   std::uint64_t inverse;  // n⁻¹ mod R
 };
 
-// From h for x, h for x²·2^bit·R⁻¹. Doubling costs nothing: with q = t·2n⁻¹ mod R, q·n
-// agrees with 2t in its low 64 bits, so 2t·R⁻¹ ≡ c − ⌊q·n/R⌋, where c is the
-// bit of 2t above them. Needs n odd and below 2^32.
-inline std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::uint64_t h,
-                                            std::uint64_t bit) {
-  const std::uint64_t t = h * h;
-  // Shifts, not a choice: a branch on the bit would be mispredicted half the
-  // time.
+// From h for x, h for x²·2^bit·R⁻¹; needs n odd and below 2^32. Doubling
+// costs nothing: 2^bit·t·n⁻¹ = t·(n⁻¹·2^bit), and 2^bit·t stays below R.
+inline std::int64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::int64_t h,
+                                           std::uint64_t bit) {
+  const std::uint64_t t = static_cast<std::uint64_t>(h) * static_cast<std::uint64_t>(h);
   const std::uint64_t q = t * (m.inverse << bit);
-  const std::uint64_t c = (t >> 63) & bit;
-  return multiply(q, m.n).high - c;
+  return multiply_high_signed(static_cast<std::int64_t>(q), m.n);
+}
+
+// Whether a ≡ b (mod n), for a and b in [−(n+1)/2, (n−1)/2], whose
+// difference is then at most n either way.
+inline bool congruent_below_2_32(std::int64_t a, std::int64_t b, std::int64_t n) {
+  const std::int64_t d = a - b;
+  return (d == 0) | (d == n) | (d == -n);
 }
 
 // Whether odd n, with 1 < n < 2^32, is a strong probable prime to base 2:
@@ -48,29 +54,40 @@ inline std::uint64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std:
 // far) times R^−(2^j−1). A second chain, of squarings from R⁻¹ beside the
 // first, gives that factor, and ±1 is looked for as ± the factor.
 //
-// Random input makes any branch on the bits of n a coin toss, so the chain
-// takes in every bit of n − 1 below the top six, 26 steps for every n
-// (leading zero bits only square what it holds), and the checks along the
-// way are folded into one flag instead of ending the loop.
-inline bool is_base_2_strong_probable_prime_below_2_32(std::uint64_t n) {
-  const montgomery_below_2_32 m{n, inverse_mod_2_64(n)};
-  const std::uint64_t e = n - 1;
+// The chain takes in every bit of n − 1 below the top six but the last,
+// which would only square 2^(d·2^(s−1)): 25 steps for nearly every n
+// (leading zero bits only square what it holds), with no branch on the
+// bits. Only the last s steps look for ±1, folded into one flag: where the
+// loops end depends on s, which random n make a guess, but measured on
+// random 32-bit primes a misprediction costs less than looking at every
+// step did.
+inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
+  // n, its sign hidden from the compiler, which would otherwise multiply
+  // without sign and correct after (see opaque).
+  const montgomery_below_2_32 m{opaque(static_cast<std::int64_t>(n)), inverse_mod_2_64(n)};
+  const std::uint32_t e = n - 1;
   const int s = std::countr_zero(e);
   // When d has no bit below the top six (d·2^s with s ≥ 26, a handful of
   // n), the chain starts from 1 and takes in every bit.
   const int steps = s < 26 ? 26 : 32;
   // 2^u·R⁻¹ ≡ −⌊q·n/R⌋ for q = 2^u·n⁻¹ mod R, as for any product below R.
-  std::uint64_t h = multiply(m.inverse << (e >> steps), n).high;
-  std::uint64_t factor = multiply(m.inverse, n).high;  // −R⁻¹
-  bool passes = false;
-  for (int i = steps - 1; i >= 0; --i) {
+  const std::uint64_t u = std::uint64_t{e} >> steps;
+  std::int64_t h = multiply_high_signed(static_cast<std::int64_t>(m.inverse << u), m.n);
+  std::int64_t factor = multiply_high_signed(static_cast<std::int64_t>(m.inverse), m.n);  // −R⁻¹
+  int i = steps - 1;  // the next bit of e
+  for (; i > s; --i) {
     h = base_2_step_below_2_32(m, h, (e >> i) & 1);
     factor = base_2_step_below_2_32(m, factor, 0);
-    // Now −h stands for 2^(e >> i), which is 2^(d·2^r) for r = s − i, times
-    // the factor that −factor stands for. The last bit of d is a doubling,
-    // which may leave −1 for n − 1.
-    const std::uint64_t x = h == UINT64_MAX ? n - 1 : h;
-    passes |= ((i == s) & (x == factor)) | ((i >= 1) & (i <= s) & (x + factor == n));
+  }
+  // Now, for i = s, …, 1, −h stands for 2^(e >> i), which is 2^(d·2^r) for
+  // r = s − i, times the factor that −factor stands for.
+  bool passes = false;
+  for (; i > 0; --i) {
+    h = base_2_step_below_2_32(m, h, (e >> i) & 1);
+    factor = base_2_step_below_2_32(m, factor, 0);
+    const bool plus_one = congruent_below_2_32(h, factor, m.n);
+    const bool minus_one = congruent_below_2_32(h, -factor, m.n);
+    passes |= ((i == s) & plus_one) | minus_one;
   }
   return passes;
 }
@@ -83,10 +100,10 @@ inline bool is_base_2_strong_probable_prime_below_2_32(std::uint64_t n) {
 inline constexpr int pseudoprime_hash_bits = 13;
 inline constexpr std::size_t pseudoprime_window = 8;
 
-// The home slot of n < 2^32, by Fibonacci hashing: the top bits of n times
-// 2^32 divided by the golden ratio.
-constexpr std::size_t pseudoprime_home(std::uint64_t n) {
-  return static_cast<std::uint32_t>(n * 0x9E37'79B1) >> (32 - pseudoprime_hash_bits);
+// The home slot of n, by Fibonacci hashing: the top bits of n times 2^32
+// divided by the golden ratio.
+constexpr std::size_t pseudoprime_home(std::uint32_t n) {
+  return (n * std::uint32_t{0x9E37'79B1}) >> (32 - pseudoprime_hash_bits);
 }
 
 struct pseudoprime_slots {
@@ -107,8 +124,8 @@ inline constexpr pseudoprime_slots pseudoprime_table = [] {
 }();
 static_assert(pseudoprime_table.widest_distance < pseudoprime_window);
 
-// Whether n < 2^32 is one of base_2_pseudoprimes.
-inline bool is_base_2_pseudoprime(std::uint64_t n) {
+// Whether n is one of base_2_pseudoprimes.
+inline bool is_base_2_pseudoprime(std::uint32_t n) {
   const std::uint32_t* const window = pseudoprime_table.values.data() + pseudoprime_home(n);
   bool found = false;
   for (std::size_t i = 0; i < pseudoprime_window; ++i) found |= window[i] == n;

@@ -16,8 +16,9 @@ bool is_prime(std::uint64_t n) {
   if (n % 2 == 0) return false;
   if (n < std::uint64_t{1} << 32) {
     if (primality::has_small_odd_divisor(n, primality::odd_divisors_below_2_32)) return false;
-    return primality::is_base_2_strong_probable_prime_below_2_32(n) &&
-           !primality::is_base_2_pseudoprime(n);
+    const auto n32 = static_cast<std::uint32_t>(n);
+    return primality::is_base_2_strong_probable_prime_below_2_32(n32) &&
+           !primality::is_base_2_pseudoprime(n32);
   }
   if (primality::has_small_odd_divisor(n, primality::odd_divisors.size())) return false;
   return primality::is_baillie_psw_probable_prime(n);

@@ -1,7 +1,7 @@
 // The full product of two 64-bit values, the one operation of the primality
-// test that standard C++ has no type for. Each compiler gets its fastest
-// exact form; every other target, and any build with
-// PIERWSZA_PORTABLE_ARITHMETIC defined, gets the portable one.
+// test that standard C++ has no type for, and the high word of a signed one.
+// Each compiler gets its fastest exact form; every other target, and any
+// build with PIERWSZA_PORTABLE_ARITHMETIC defined, gets the portable one.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,17 @@ constexpr wide_product multiply_portable(std::uint64_t a, std::uint64_t b) {
   return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & low_32)};
 }
 
+// The high word of the signed product a·b, ⌊a·b/2^64⌋, from the unsigned
+// one: as a negative word's unsigned value is 2^64 more than its own, the
+// high word loses b where a is negative and a where b is.
+constexpr std::int64_t multiply_high_signed_portable(std::int64_t a, std::int64_t b) {
+  const auto ua = static_cast<std::uint64_t>(a), ub = static_cast<std::uint64_t>(b);
+  std::uint64_t high = multiply_portable(ua, ub).high;
+  if (a < 0) high -= ub;
+  if (b < 0) high -= ua;
+  return static_cast<std::int64_t>(high);
+}
+
 // a·b, by the compiler's own 128-bit product where it has one.
 inline wide_product multiply(std::uint64_t a, std::uint64_t b) {
 #if defined(PIERWSZA_PORTABLE_ARITHMETIC)
@@ -44,5 +55,21 @@ inline wide_product multiply(std::uint64_t a, std::uint64_t b) {
   return {__umulh(a, b), a * b};
 #else
   return multiply_portable(a, b);
+#endif
+}
+
+// ⌊a·b/2^64⌋ for signed a and b, by the compiler's own product where it has
+// one (x86-64: one signed multiplication, where the unsigned high word needs
+// a correction after it).
+inline std::int64_t multiply_high_signed(std::int64_t a, std::int64_t b) {
+#if defined(PIERWSZA_PORTABLE_ARITHMETIC)
+  return multiply_high_signed_portable(a, b);
+#elif defined(__SIZEOF_INT128__)
+  __extension__ using int128 = __int128;
+  return static_cast<std::int64_t>((int128{a} * b) >> 64);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_ARM64))
+  return __mulh(a, b);
+#else
+  return multiply_high_signed_portable(a, b);
 #endif
 }
