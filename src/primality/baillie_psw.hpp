@@ -18,19 +18,18 @@
 
 namespace primality {
 
-// a when bit is 1, b when it is 0. Written for a conditional move: the bits
-// of the exponents are unpredictable, so a branch on them would be
-// mispredicted half the time, and masks would lengthen the chains.
-inline std::uint64_t select(std::uint64_t bit, std::uint64_t a, std::uint64_t b) {
-  return bit != 0 ? a : b;
+// The chains read the bits of their exponents from the top of a word that
+// moves left a bit a step: no index, and the top bit is the sign. Random
+// input makes those bits unpredictable, so the chains take them in by
+// masks and conditional moves, never by branches.
+
+// All ones when the top bit of word is 1, else 0.
+inline std::uint64_t top_mask(std::uint64_t word) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(word) >> 63);
 }
 
-// Bit i of x.
-inline std::uint64_t bit(std::uint64_t x, int i) { return (x >> i) & 1; }
-
-// Bit j of the result is whether bits j and j − 1 of h differ (bit −1
-// being 0): what lucas_step takes for bit j. Needs h below 2^63.
-inline std::uint64_t bits_differ(std::uint64_t h) { return h ^ (h << 1); }
+// The `count` low bits of x at the top of a word; count from 1 to 64.
+inline std::uint64_t at_top(std::uint64_t x, int count) { return x << (64 - count); }
 
 // |c|, which holds even for the most negative c.
 inline std::uint64_t magnitude_of(std::int64_t c) {
@@ -43,6 +42,7 @@ struct exponent {
   int s;
 };
 
+// Needs x above 0.
 inline exponent split_powers_of_2(std::uint64_t x) {
   const int s = std::countr_zero(x);
   return {x >> s, s};
@@ -50,31 +50,32 @@ inline exponent split_powers_of_2(std::uint64_t x) {
 
 // The base-2 chain.
 
-// How many of the top bits of d the base-2 chain starts from.
-inline constexpr int head_bits = 3;
-
-// 2^t·R mod n for t the value of the top head_bits bits of d, and how many
-// bits of d lie below them. It comes from R mod n by t doublings, fewer than
-// 8 additions, which cost less than the squarings they save.
-inline std::uint64_t power_of_2_for_top_bits(const montgomery& m, std::uint64_t d, int& bits_left) {
-  bits_left = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
+// 2^t·R mod n for t < 8, by t doublings of R mod n: fewer than 8
+// additions, which cost less than the squarings they save.
+inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
   std::uint64_t x = m.one;
-  for (std::uint64_t t = d >> bits_left; t > 0; --t) x = add(m, x, x);
+  for (; t > 0; --t) x = add(m, x, x);
   return x;
 }
 
-// x²·2^bit: takes in the next bit of the exponent of 2. The doubling is
-// made on the square before its reduction, off the chain's path: 2t =
-// (2·t.high + c)·R + (2·t.low mod R), with c the top bit of t.low.
-inline std::uint64_t base_2_step(const montgomery& m, std::uint64_t x, std::uint64_t bit) {
+// x² or 2x², as mask is 0 or all ones: takes in the next bit of the
+// exponent of 2. The doubling is made on the square before its reduction,
+// off the chain's path: 2t = (2·t.high + c)·R + (2·t.low mod R), with c the
+// top bit of t.low, and 2·t.high + c = t.high + (t.high + c), whose second
+// term is at most n; and 2·t.low·n⁻¹ ≡ t.low·(2·n⁻¹) (mod R), so the
+// doubling of the low half falls on the constant. Masks, not choices, which
+// a compiler may turn into branches.
+inline std::uint64_t base_2_step(const montgomery& m, std::uint64_t x, std::uint64_t mask) {
   const wide_product t = multiply(x, x);
-  // 2·t.high + c mod n: below 2n, so one subtraction of n brings it below n,
-  // the bit that leaves the word included.
-  const std::uint64_t doubled = (t.high << 1) | (t.low >> 63);
-  const std::uint64_t at_least_n = (t.high >> 63) | std::uint64_t{doubled >= m.n};
-  const std::uint64_t high = select(bit, select(at_least_n, doubled - m.n, doubled), t.high);
-  // 2·t.low·n⁻¹ ≡ t.low·(2·n⁻¹) (mod R): the shift falls on the constant.
-  return reduce(m, high, t.low * (m.inverse << bit));
+  const std::uint64_t doubling = (t.high + (t.low >> 63)) & mask;
+  return reduce(m, add(m, t.high, doubling), t.low * (m.inverse + (m.inverse & mask)));
+}
+
+// Takes in the `count` bits at the top of word.
+inline std::uint64_t base_2_steps(const montgomery& m, std::uint64_t x, std::uint64_t word,
+                                  int count) {
+  for (; count > 0; --count, word <<= 1) x = base_2_step(m, x, top_mask(word));
+  return x;
 }
 
 // The end of the strong test, given x = 2^d: whether x = 1 or
@@ -114,7 +115,7 @@ inline bool is_square(std::uint64_t n) {
 }
 
 // For each odd m from 5 to 63, the residues r mod m with (r/m) = −1 and
-// those with (r/m) = 0, as bits of a word: the symbol by one lookup for the
+// those with (r/m) = 0, as bits of a word: the symbol by one look-up for the
 // |D| nearly every n needs.
 struct residues {
   std::uint64_t minus_one;
@@ -134,18 +135,26 @@ inline constexpr auto residues_by_symbol = [] {
 }();
 
 // (n/m) for odd m ≥ 5.
-inline int jacobi_of(std::uint64_t n, std::size_t m) {
+inline int jacobi_of(std::uint64_t n, std::uint64_t m) {
   if (m >= residues_by_symbol.size()) return jacobi(n, m);
   const std::uint64_t r = std::uint64_t{1} << (n % m);
-  return residues_by_symbol[m].minus_one & r ? -1 : residues_by_symbol[m].zero & r ? 0 : 1;
+  const residues& table = residues_by_symbol[static_cast<std::size_t>(m)];
+  return (table.minus_one & r) != 0 ? -1 : (table.zero & r) != 0 ? 0 : 1;
 }
 
 // Selfridge's parameter D for the strong Lucas test (method A of Baillie and
 // Wagstaff, Math. Comp. 35 (1980)): the first of 5, −7, 9, −11, 13, … with
 // Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
 // one shares a factor with n. Needs n odd and above every |D| tried.
+//
+// The steps before the chains branch on n: this search, the head's
+// doublings and the division by Q. Measured against branch-free forms of all
+// three (the first eight symbols at once; seven doublings kept or not by
+// masks; the division by 3 or 5 by remainders by constants), they cost 2–4%
+// less on every set of 64-bit values, random ones included: half of all n
+// stop at D = 5, and Q = −1, 2 or ±4 needs no division.
 inline std::int64_t selfridge_d(std::uint64_t n) {
-  for (std::size_t magnitude = 5;; magnitude += 2) {
+  for (std::uint64_t magnitude = 5;; magnitude += 2) {
     // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
     const int symbol = jacobi_of(n, magnitude);
     if (symbol == 0) return 0;
@@ -163,7 +172,6 @@ inline std::int64_t selfridge_d(std::uint64_t n) {
 // …, a + (c − 1)·n exactly one is a multiple of c, and its quotient, below n,
 // is that multiple times c⁻¹ mod 2^64, even when the multiple overflows.
 inline std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t c) {
-  if (c == 1) return a;  // Q = ±1, ±2, ±4: no division
   const std::uint64_t n_mod_c = m.n % c;
   // j = −a·n⁻¹ mod c, by adding n mod c to a mod c until c divides the sum:
   // fewer than c additions of small numbers, where a remainder each would
@@ -177,7 +185,7 @@ inline std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::ui
 inline std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c) {
   std::uint64_t magnitude = magnitude_of(c);
   for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
-  a = divide_by_odd(m, a, magnitude);
+  if (magnitude != 1) a = divide_by_odd(m, a, magnitude);  // Q = ±1, ±2, ±4: no division
   return c < 0 ? negate(m, a) : a;
 }
 
@@ -211,32 +219,44 @@ inline lucas_parameters make_lucas_parameters(const montgomery& m, std::int64_t 
 struct lucas_values {
   std::uint64_t odd;
   std::uint64_t even;
-  std::uint64_t root;  // V'_(k+b) for the next bit b of h: the one to square
 };
 
-// k = 0, and the top bit of h is 1.
-inline lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two, c.p}; }
+// k = 0.
+inline lucas_values start_lucas_values(const lucas_parameters& c) { return {c.p, c.two}; }
 
-// Takes in the next bit of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)} or
-// {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and V'_(2k+1) = V'_k·V'_(k+1) − P'.
-// The next root is V'_(2k+b+b'), for b the bit taken in and b' the one
-// after it: odd exactly when they differ, which `differ` says (see
-// bits_differ).
+// Takes in the next bit b of h, from {V'_k, V'_(k+1)} to {V'_2k, V'_(2k+1)}
+// or {V'_(2k+1), V'_(2k+2)}, by V'_2k = V'_k² − 2 and
+// V'_(2k+1) = V'_k·V'_(k+1) − P'. The one to square, V'_(k+b), is the odd
+// one exactly when b differs from the bit taken in before it, which the top
+// bit of `differ` says (see differ_word).
 inline lucas_values lucas_step(const montgomery& m, const lucas_parameters& c, lucas_values x,
                                std::uint64_t differ) {
-  const std::uint64_t odd = mul_sub(m, x.odd, x.even, c.p);
-  const std::uint64_t even = mul_sub(m, x.root, x.root, c.two);
-  return {odd, even, select(differ, odd, even)};
+  const std::uint64_t root = static_cast<std::int64_t>(differ) < 0 ? x.odd : x.even;
+  return {mul_sub(m, x.odd, x.even, c.p), mul_sub(m, root, root, c.two)};
+}
+
+// For the `count` bits of h, with count = bit_width(h), whether each differs
+// from the bit above it (0 above the top), in order from the top of a word.
+// Needs h below 2^63.
+inline std::uint64_t differ_word(std::uint64_t h, int count) {
+  return (h ^ (h << 1)) << (63 - count);
+}
+
+// Takes in the `count` bits that the top of `differ` describes.
+inline lucas_values lucas_steps(const montgomery& m, const lucas_parameters& c, lucas_values x,
+                                std::uint64_t differ, int count) {
+  for (; count > 0; --count, differ <<= 1) x = lucas_step(m, c, x, differ);
+  return x;
 }
 
 // The end of the strong Lucas test, given {V'_h, V'_(h+1)} and the last bit
 // of h taken in.
 inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_values x,
                             std::uint64_t last_bit, int s) {
-  const std::uint64_t v = select(last_bit, x.odd, x.even);  // V'_h
-  const std::uint64_t w = x.odd ^ x.even ^ v;               // V'_(h+1)
-  if (v == w || add(m, v, w) == 0) return true;             // U_d ≡ 0 or V_d ≡ 0
-  std::uint64_t y = mul_sub(m, v, w, c.p);                  // V'_d
+  const std::uint64_t v = last_bit != 0 ? x.odd : x.even;  // V'_h
+  const std::uint64_t w = x.odd ^ x.even ^ v;              // V'_(h+1)
+  if (v == w || add(m, v, w) == 0) return true;            // U_d ≡ 0 or V_d ≡ 0
+  std::uint64_t y = mul_sub(m, v, w, c.p);                 // V'_d
   for (int r = 1; r < s; ++r, y = mul_sub(m, y, y, c.two)) {
     if (y == 0) return true;
   }
@@ -244,6 +264,9 @@ inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, luca
 }
 
 // The two tests.
+
+// How many of the top bits of d the base-2 chain starts from.
+inline constexpr int head_bits = 3;
 
 // How many bits the base-2 chain takes in before the Lucas chain starts,
 // while D is found. Measured on random 64-bit primes and on composites that
@@ -260,15 +283,16 @@ inline constexpr int lucas_delay = 3;
 inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
-  int bits_left = 0;
-  std::uint64_t x = power_of_2_for_top_bits(m, e2.d, bits_left);
-  int i = bits_left - 1;  // the next bit of d
-  // The base-2 chain goes first, alone for a few bits, so that the search
-  // for D, with its divisions and branches, runs beside it instead of
-  // before both chains.
-  for (const int end = std::max(i - lucas_delay, -1); i > end; --i) {
-    x = base_2_step(m, x, bit(e2.d, i));
-  }
+  // i counts the bits of d still to take in, below the head.
+  int i = std::max(static_cast<int>(std::bit_width(e2.d)) - head_bits, 0);
+  std::uint64_t x = power_of_2(m, e2.d >> i);
+  std::uint64_t d_word = i > 0 ? at_top(e2.d, i) : 0;
+  // The base-2 chain goes first, alone for a few bits (see lucas_delay);
+  // the search for D runs beside it.
+  const int alone = std::min(i, lucas_delay);
+  x = base_2_steps(m, x, d_word, alone);
+  d_word <<= alone;
+  i -= alone;
   const std::int64_t d = selfridge_d(n);
   if (d == 0) return false;
   // Q is divided by below, so it must be prime to n. Its prime factors are
@@ -281,18 +305,18 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const std::uint64_t h = el.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, q);
   lucas_values y = start_lucas_values(c);
-  const std::uint64_t differ = bits_differ(h);
-  int j = static_cast<int>(std::bit_width(h)) - 1;  // the next bit of h
+  int j = static_cast<int>(std::bit_width(h));  // the bits of h still to take in
+  std::uint64_t h_word = differ_word(h, j);
   // The chains are independent, so the processor runs them side by side:
   // the second costs little more than its products.
-  for (; i >= 0 && j >= 0; --i, --j) {
-    x = base_2_step(m, x, bit(e2.d, i));
-    y = lucas_step(m, c, y, bit(differ, j));
+  for (int k = std::min(i, j); k > 0; --k, d_word <<= 1, h_word <<= 1, --i, --j) {
+    x = base_2_step(m, x, top_mask(d_word));
+    y = lucas_step(m, c, y, h_word);
   }
-  for (; i >= 0; --i) x = base_2_step(m, x, bit(e2.d, i));
+  x = base_2_steps(m, x, d_word, i);
   // Nearly every composite ends here, without the rest of the Lucas chain.
   if (!ends_strong_test(m, x, e2.s)) return false;
-  for (; j >= 0; --j) y = lucas_step(m, c, y, bit(differ, j));
+  y = lucas_steps(m, c, y, h_word, j);
   return ends_lucas_test(m, c, y, h & 1, el.s);
 }
 
@@ -307,11 +331,8 @@ inline bool is_strong_lucas_probable_prime_alone(std::uint64_t n) {
   const exponent e = split_powers_of_2(n + 1);
   const std::uint64_t h = e.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, q);
-  lucas_values y = start_lucas_values(c);
-  const std::uint64_t differ = bits_differ(h);
-  for (int i = static_cast<int>(std::bit_width(h)) - 1; i >= 0; --i) {
-    y = lucas_step(m, c, y, bit(differ, i));
-  }
+  const int count = static_cast<int>(std::bit_width(h));
+  const lucas_values y = lucas_steps(m, c, start_lucas_values(c), differ_word(h, count), count);
   return ends_lucas_test(m, c, y, h & 1, e.s);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "primality/inverse.hpp"
+#include "primality/opaque.hpp"
 #include "primality/wide_product.hpp"
 
 namespace primality {
@@ -20,23 +21,38 @@ inline montgomery make_montgomery(std::uint64_t n) {
   return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
-// a + b mod n; needs a, b < n. In either form, as the form is linear.
+// a − b mod n; needs a, b < n. In either form, as the form is linear.
+inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  return a >= b ? a - b : a - b + m.n;
+}
+
+// a + b mod n; needs a < n and b ≤ n. In either form.
 inline std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= m.n - b ? a - (m.n - b) : a + b;
 }
 
-// a − b mod n; needs a, b < n. In either form.
-inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
-  return a >= b ? a - b : a - b + m.n;
+// −a mod n; needs a < n. In either form.
+inline std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
+
+// a/2 mod n; needs a < n. In either form: an odd a becomes (a + n)/2,
+// computed without overflowing.
+inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
+  return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
 }
 
 // Montgomery's reduction: t·R⁻¹ mod n for t = high·R + low with high < n,
 // given q = low·n⁻¹ mod R. Then q·n ≡ t (mod R), so t − q·n has a zero low
 // half and (t − q·n)/R = high − ⌊q·n/R⌋, which lies in (−n, n). Anything to
 // add to the result is added to high instead, while the products run, so
-// that the chains wait for one correction, not two.
+// that the chains wait for one correction, not two. That correction takes
+// both differences from ⌊q·n/R⌋ at once, high + n formed before it is there
+// (wrapping round 2^64 where it must): the chain waits for one subtraction
+// and the choice, not two steps and the choice.
 inline std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64_t q) {
-  return sub(m, high, multiply(q, m.n).high);
+  const std::uint64_t product = multiply(q, m.n).high;
+  const std::uint64_t below = high - product;
+  const std::uint64_t wrapped = opaque(high + m.n) - product;
+  return high < product ? wrapped : below;
 }
 
 // a·b·R⁻¹ − c mod n; needs a, b, c < n.
@@ -49,15 +65,6 @@ inline std::uint64_t mul_sub(const montgomery& m, std::uint64_t a, std::uint64_t
 // a·b·R⁻¹ mod n; needs a, b < n.
 inline std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return mul_sub(m, a, b, 0);
-}
-
-// −a mod n; needs a < n. In either form.
-inline std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
-
-// a/2 mod n; needs a < n. In either form: an odd a becomes (a + n)/2,
-// computed without overflowing.
-inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
-  return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
 }
 
 }  // namespace primality
