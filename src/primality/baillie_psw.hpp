@@ -268,11 +268,17 @@ inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, luca
 // How many of the top bits of d the base-2 chain starts from.
 inline constexpr int head_bits = 3;
 
-// How many bits the base-2 chain takes in before the Lucas chain starts,
-// while D is found. Measured on random 64-bit primes and on composites that
-// trial division lets through: 3 costs primes least; 6 and 10 cost them
-// 5–10% more and composites no less.
-inline constexpr int lucas_delay = 3;
+// How many bits the base-2 chain takes in alone before the Lucas chain
+// starts. While it is alone its steps cost a product's latency (about 12.5
+// cycles, measured here); side by side with the Lucas chain they cost what
+// the two take to issue (about 16.3). Nearly every composite ends with the
+// base-2 chain, so each bit moved out of the joint loop saves composites
+// about 3.8 cycles, and costs primes about 11, as the Lucas chain then ends
+// alone. Measured with 3, 6, 8, 9 and 12 against the is_prime of fa33a55:
+// with 8, odd composites with no small factor cost about 4% less than with
+// 3, 7% less than before, and the largest prime below 2^64 what it did
+// before, where 9 costs it 1% more and 12 2%.
+inline constexpr int lucas_delay = 8;
 
 // Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
 // Lucas probable prime with Selfridge's parameters. No composite below 2^64
