@@ -9,12 +9,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <utility>
 
 #include "primality/inverse.hpp"
 #include "primality/montgomery.hpp"
-#include "primality/primality.hpp"
 
 namespace primality {
 
@@ -146,6 +144,10 @@ inline int jacobi_of(std::uint64_t n, std::uint64_t m) {
 // Wagstaff, Math. Comp. 35 (1980)): the first of 5, −7, 9, −11, 13, … with
 // Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
 // one shares a factor with n. Needs n odd and above every |D| tried.
+//
+// Q = (1 − D)/4, which the Lucas test divides by, is then prime to n: each
+// odd prime factor p of Q is below |D|, so the search met p (9 for p = 3)
+// as an |D| before, and would have stopped there with 0 had p divided n.
 //
 // The steps before the chains branch on n: this search, the head's
 // doublings and the division by Q. Measured against branch-free forms of all
@@ -301,12 +303,7 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   i -= alone;
   const std::int64_t d = selfridge_d(n);
   if (d == 0) return false;
-  // Q is divided by below, so it must be prime to n. Its prime factors are
-  // below the trial bound, and so not factors of n, while |D| < 4·bound; a
-  // larger D, if one is ever met, is checked. A common factor, below n,
-  // makes n composite.
-  const std::int64_t q = (1 - d) / 4;
-  if (magnitude_of(q) >= trial_division_bound && std::gcd(n, magnitude_of(q)) != 1) return false;
+  const std::int64_t q = (1 - d) / 4;  // prime to n (see selfridge_d)
   const exponent el = split_powers_of_2(n + 1);
   const std::uint64_t h = el.d / 2;
   const lucas_parameters c = make_lucas_parameters(m, q);
@@ -330,9 +327,8 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
 // 2^64 − 1.
 inline bool is_strong_lucas_probable_prime_alone(std::uint64_t n) {
   const std::int64_t d = selfridge_d(n);
-  const std::int64_t q = (1 - d) / 4;
-  // Past trial division Q is prime to n; here it need not be.
-  if (d == 0 || std::gcd(n, magnitude_of(q)) != 1) return false;
+  if (d == 0) return false;
+  const std::int64_t q = (1 - d) / 4;  // prime to n (see selfridge_d)
   const montgomery m = make_montgomery(n);
   const exponent e = split_powers_of_2(n + 1);
   const std::uint64_t h = e.d / 2;
