@@ -231,10 +231,9 @@ TEST(is_prime, base_2_pseudoprime_table_holds_pseudoprimes_only) {
 // factors of 2, so that no bit of d lies below the six the chain starts
 // from; the primes that divide 2^64 ± 1, for which R ≡ ±1, so that a
 // last doubling may leave −1 where ±1 is looked for; and the only n past
-// trial division at which the chain holds −1 (as 2^64 − 1), which the checks
-// must read as n − 1. It takes a square of at least 2^63, so n above
-// 3037000499, and the chain was run for every n from there to 2^32:
-// 4227738841, a prime, meets −1 where a check reads it.
+// trial division at which a chain that keeps its values without sign holds
+// −1 (as 2^64 − 1), of which 4227738841, a prime, meets it where ±1 is
+// looked for.
 TEST(is_prime, edges_of_the_test_below_2_32) {
   std::vector<std::uint64_t> values = {641,         65537,      274177,     6700417,
                                        641 * 65537, 4128986417, 4131100063, 4227738841};

@@ -37,13 +37,6 @@ inline std::int64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::
   return multiply_high_signed(static_cast<std::int64_t>(q), m.n);
 }
 
-// Whether a ≡ b (mod n), for a and b in [−(n+1)/2, (n−1)/2], whose
-// difference is then at most n either way.
-inline bool congruent_below_2_32(std::int64_t a, std::int64_t b, std::int64_t n) {
-  const std::int64_t d = a - b;
-  return (d == 0) | (d == n) | (d == -n);
-}
-
 // Whether odd n, with 1 < n < 2^32, is a strong probable prime to base 2:
 // with n − 1 = d·2^s, d odd, whether 2^d ≡ 1 or 2^(d·2^r) ≡ −1 for some
 // r < s.
@@ -85,9 +78,10 @@ inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
   for (; i > 0; --i) {
     h = base_2_step_below_2_32(m, h, (e >> i) & 1);
     factor = base_2_step_below_2_32(m, factor, 0);
-    const bool plus_one = congruent_below_2_32(h, factor, m.n);
-    const bool minus_one = congruent_below_2_32(h, -factor, m.n);
-    passes |= ((i == s) & plus_one) | minus_one;
+    // Two values of the range are congruent only when equal, or at its two
+    // ends; no n past trial division meets ±1 at an end, so equality
+    // decides (tools/verify_below_2_32 checks is_prime for every n).
+    passes |= ((i == s) & (h == factor)) | (h == -factor);
   }
   return passes;
 }
