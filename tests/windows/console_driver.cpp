@@ -458,6 +458,22 @@ outcome run_steps(child& c, const console_case& cc) {
   return r;
 }
 
+// Ends a case: the program, which a failed case may leave waiting for
+// input, and the driver's hold on its console, so that the console's host
+// ends with it before the next case.
+void end_case(child& c) {
+  if (!has_ended(c.process)) {
+    TerminateProcess(c.process.hProcess, 1);
+    WaitForSingleObject(c.process.hProcess, static_cast<DWORD>(patience_ms));
+  }
+  for (const HANDLE h : {c.input, c.screen}) {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  FreeConsole();
+  CloseHandle(c.process.hThread);
+  CloseHandle(c.process.hProcess);
+}
+
 outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
   const std::optional<PROCESS_INFORMATION> process = start(program, L"\"" + program + L"\"", job);
   if (!process) {
@@ -465,18 +481,7 @@ outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
   }
   child c{*process};
   outcome r = run_steps(c, cc);
-  // A failed case may leave the program waiting for input.
-  if (WaitForSingleObject(c.process.hProcess, 0) != WAIT_OBJECT_0) {
-    TerminateProcess(c.process.hProcess, 1);
-    WaitForSingleObject(c.process.hProcess, INFINITE);
-  }
-  for (const HANDLE h : {c.input, c.screen}) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  // Leaving the console lets its host end with it, before the next case.
-  FreeConsole();
-  CloseHandle(c.process.hThread);
-  CloseHandle(c.process.hProcess);
+  end_case(c);
   return r;
 }
 
@@ -580,16 +585,7 @@ outcome drive_redirected(const std::wstring& program, HANDLE job) {
       }
     }
   }
-  if (WaitForSingleObject(c.process.hProcess, 0) != WAIT_OBJECT_0) {
-    TerminateProcess(c.process.hProcess, 1);
-    WaitForSingleObject(c.process.hProcess, INFINITE);
-  }
-  for (const HANDLE h : {c.input, c.screen}) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  FreeConsole();
-  CloseHandle(c.process.hThread);
-  CloseHandle(c.process.hProcess);
+  end_case(c);
   DeleteFileW(input_path);
   return r;
 }
