@@ -117,6 +117,9 @@ inline constexpr pseudoprime_slots pseudoprime_table = [] {
   return table;
 }();
 static_assert(pseudoprime_table.widest_distance < pseudoprime_window);
+// The window of the last home slot, 2^hash_bits − 1, ends in the table too.
+static_assert((std::size_t{1} << pseudoprime_hash_bits) - 1 + pseudoprime_window <=
+              pseudoprime_table.values.size());
 
 // Whether n is one of base_2_pseudoprimes.
 inline bool is_base_2_pseudoprime(std::uint32_t n) {

@@ -148,6 +148,13 @@ std::vector<console_case> cases() {
        {{repeat(u"1234567890", 299) + u"1234567827", true}, {u"97", true}},
        false,
        end_key},
+      // The line and its CR fill one read exactly, so its LF comes alone in
+      // a read of one unit, which must still end the line:
+      // 884874956389893361, a prime.
+      {"a line whose CR ends a read, then 97",
+       {{repeat(u"1234567890", 136) + u"161", true}, {u"97", true}},
+       false,
+       end_key},
       // The half waits for a partner that the next read does not bring:
       // U+FFFD, then 23 give 13405741939452777907, a prime.
       {"a lone first half as the last unit of a read",

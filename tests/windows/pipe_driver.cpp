@@ -52,11 +52,16 @@ constexpr DWORD small_buffer = 4096;
 constexpr DWORD drain_piece = 1024;
 
 // How long a partner stays idle while the program waits for it, and the
-// most processor time the program may use meanwhile: asleep between tries,
-// it uses next to none (under 1%); trying without a pause, it uses a fifth
-// of the processor or more under Wine, the rest going to Wine's server.
+// most the program may do meanwhile, far from both what it does and what a
+// fault makes it do. Asleep between tries, its pause doubling from 1 ms to
+// 50 ms, it uses at most 1% of the processor and its thread gives it up 35
+// to 90 times in the second (measured under Wine 8, whose every call to its
+// server counts too); trying without a pause, it uses a fifth of the
+// processor or more (the rest going to Wine's server); pausing 1 ms without
+// doubling, it gives it up 1,500 to 3,800 times.
 constexpr DWORD pause_ms = 1000;
 constexpr double most_busy_share = 0.10;
+constexpr unsigned long long most_wake_ups = 400;
 
 // ---- Expected bytes ---------------------------------------------------------
 
@@ -322,9 +327,9 @@ std::optional<std::string> contents_of(const std::wstring& path) {
 // the host's file system.
 constexpr const wchar_t* host_processes = L"Z:\\proc\\";
 
-// The host's record of the program of case id under Wine (its /proc/PID/stat,
+// The host's records of the program of case id under Wine (its /proc/PID/,
 // found by the mark on its command line), or nothing elsewhere.
-std::optional<std::wstring> host_stat_of(int id) {
+std::optional<std::wstring> host_records_of(int id) {
   const std::wstring mark = mark_of(id);
   const std::string wanted(mark.begin(), mark.end());  // ASCII
   WIN32_FIND_DATAW entry{};
@@ -336,7 +341,7 @@ std::optional<std::wstring> host_stat_of(int id) {
     if (name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
     const std::wstring folder = host_processes + name + L"\\";
     const std::optional<std::string> command = contents_of(folder + L"cmdline");
-    if (command && command->find(wanted) != std::string::npos) found = folder + L"stat";
+    if (command && command->find(wanted) != std::string::npos) found = folder;
   } while (!found && FindNextFileW(search, &entry));
   FindClose(search);
   return found;
@@ -346,12 +351,12 @@ std::optional<std::wstring> host_stat_of(int id) {
 // milliseconds. Under Wine from the host's record of it, as Wine does not
 // keep the count for another process (GetProcessTimes gives 0); on Windows
 // from GetProcessTimes.
-std::optional<double> processor_ms(HANDLE process, const std::optional<std::wstring>& host_stat) {
-  if (host_stat) {
+std::optional<double> processor_ms(HANDLE process, const std::optional<std::wstring>& host) {
+  if (host) {
     // The fields after the name, which is in parentheses and may hold
     // spaces, start with the 3rd; user time is the 14th and system time the
     // 15th, in clock ticks of 10 ms (USER_HZ is 100 on Linux).
-    const std::optional<std::string> record = contents_of(*host_stat);
+    const std::optional<std::string> record = contents_of(*host + L"stat");
     const std::size_t name_end = record ? record->rfind(')') : std::string::npos;
     if (name_end == std::string::npos) return std::nullopt;
     std::istringstream fields(record->substr(name_end + 1));
@@ -368,24 +373,43 @@ std::optional<double> processor_ms(HANDLE process, const std::optional<std::wstr
   return static_cast<double>(ticks(kernel) + ticks(user)) / 10'000.0;  // 100 ns ticks
 }
 
-// Sleeps for pause_ms while the program waits for the driver; what it used
-// of the processor meanwhile, as a note, and a failure when it was busy.
+// How many times the program's main thread has given up the processor of
+// its own accord (each sleep is one), from the host's records under Wine.
+std::optional<unsigned long long> wake_ups(const std::wstring& host) {
+  const std::optional<std::string> record = contents_of(host + L"status");
+  constexpr std::string_view field = "voluntary_ctxt_switches:";
+  const std::size_t at = record ? record->find(field) : std::string::npos;
+  if (at == std::string::npos) return std::nullopt;
+  return std::stoull(record->substr(at + field.size()));
+}
+
+// Sleeps for pause_ms while the program waits for the driver; what it did
+// meanwhile, as a note, and a failure when it was busy or woke too often.
 struct idle_pause {
   std::string note;
   std::string failure;
 };
 
 idle_pause pause_while_waited_for(HANDLE process, int id) {
-  const std::optional<std::wstring> host_stat = host_stat_of(id);
-  const std::optional<double> before = processor_ms(process, host_stat);
+  const std::optional<std::wstring> host = host_records_of(id);
+  const std::optional<double> before = processor_ms(process, host);
+  const std::optional<unsigned long long> woken_before = host ? wake_ups(*host) : std::nullopt;
   Sleep(pause_ms);
-  const std::optional<double> after = processor_ms(process, host_stat);
+  const std::optional<double> after = processor_ms(process, host);
+  const std::optional<unsigned long long> woken_after = host ? wake_ups(*host) : std::nullopt;
   if (!before || !after) return {"", "could not read the program's processor time"};
   const double used = *after - *before;
   char note[160];
-  std::snprintf(note, sizeof note, "processor time while waited for, %lu ms: %.0f ms (%.0f%%)",
+  std::snprintf(note, sizeof note, "while waited for, %lu ms: processor time %.0f ms (%.0f%%)",
                 pause_ms, used, 100 * used / pause_ms);
-  return {note, used > most_busy_share * pause_ms ? "busy while its partner was idle" : ""};
+  idle_pause r{note, used > most_busy_share * pause_ms ? "busy while its partner was idle" : ""};
+  // Windows keeps no such count for another process.
+  if (woken_before && woken_after) {
+    const unsigned long long woken = *woken_after - *woken_before;
+    r.note += ", woke " + std::to_string(woken) + " times";
+    if (r.failure.empty() && woken > most_wake_ups) r.failure = "woke too often while waiting";
+  }
+  return r;
 }
 
 // ---- The cases --------------------------------------------------------------
