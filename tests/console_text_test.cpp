@@ -34,6 +34,8 @@ TEST(to_utf8, encodes_every_length_of_character) {
       {{u"\u0105\u0119\u015B"}, "\xC4\x85\xC4\x99\xC5\x9B"},  // ą ę ś: two bytes each
       {{u"\u20AC"}, "\xE2\x82\xAC"},                          // €: three
       {{u"\U0001F600"}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four
+      // The first and the last character that take a pair.
+      {{u"\U00010000\U0010FFFF"}, "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       // The units just below and above the surrogates are characters.
       {{u"\uD7FF\uE000\uFFFF"}, "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
       // The pair split between two reads still makes one character.
@@ -44,9 +46,20 @@ TEST(to_utf8, encodes_every_length_of_character) {
        "\xEF\xBF\xBD"
        "7"},
       {{u"\xDE00"}, "\xEF\xBF\xBD"},
+      {{u"\xDFFF"}, "\xEF\xBF\xBD"},  // the last second half
       {{u"\xD83D", u"\xD83D\xDE00"}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(hand_on(c.reads), c.bytes);
+}
+
+// For every size of buffer, the most units to read is the largest count
+// whose bytes surely fit.
+TEST(max_units_for, is_the_most_that_fits) {
+  for (std::size_t bytes = 3; bytes < 100; ++bytes) {
+    const std::size_t units = console::max_units_for(bytes);
+    EXPECT_LE(console::max_utf8_for(units), bytes) << bytes;
+    EXPECT_GT(console::max_utf8_for(units + 1), bytes) << bytes;
+  }
 }
 
 // The largest read fits the reader's buffer whatever it holds. The most

@@ -93,4 +93,18 @@ TEST(write, gathers_what_fits_and_sends_the_rest_in_order) {
   }
 }
 
+// A flush sends whatever is gathered, a single byte too, and only once.
+TEST(flush, sends_what_is_gathered_once) {
+  for (const std::string text : {"a", "Twoja liczba: "}) {
+    SCOPED_TRACE(text);
+    const auto out = std::make_unique<console::output>();
+    const captured_output captured;
+    console::write(*out, text);
+    EXPECT_EQ(captured.written(), "");
+    console::flush(*out);
+    console::flush(*out);
+    EXPECT_EQ(captured.written(), text);
+  }
+}
+
 }  // namespace
