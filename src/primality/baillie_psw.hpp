@@ -125,6 +125,9 @@ inline constexpr auto residues_by_symbol = [] {
   for (std::size_t m = 5; m < table.size(); m += 2) {
     for (std::size_t r = 0; r < m; ++r) {
       const int symbol = jacobi(r, m);
+      // A symbol of 0 needs n to share a factor with m < 64, which trial
+      // division rules out before is_prime asks: marking those residues −1
+      // as well (< 1 for < 0) would be an equivalent change there.
       if (symbol < 0) table[m].minus_one |= std::uint64_t{1} << r;
       if (symbol == 0) table[m].zero |= std::uint64_t{1} << r;
     }
@@ -188,7 +191,7 @@ inline std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c
   std::uint64_t magnitude = magnitude_of(c);
   for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
   if (magnitude != 1) a = divide_by_odd(m, a, magnitude);  // Q = ±1, ±2, ±4: no division
-  return c < 0 ? negate(m, a) : a;
+  return c < 0 ? negate(m, a) : a;                         // c ≠ 0: <= or < 1 would be equivalent
 }
 
 // The strong Lucas test with P = 1 and Q = (1 − D)/4 asks of U and V, the
@@ -247,18 +250,16 @@ inline std::uint64_t differ_word(std::uint64_t h, int count) {
 // Takes in the `count` bits that the top of `differ` describes.
 inline lucas_values lucas_steps(const montgomery& m, const lucas_parameters& c, lucas_values x,
                                 std::uint64_t differ, int count) {
+  // count ≥ 0: != 0 would be an equivalent change.
   for (; count > 0; --count, differ <<= 1) x = lucas_step(m, c, x, differ);
   return x;
 }
 
-// The end of the strong Lucas test, given {V'_h, V'_(h+1)} and the last bit
-// of h taken in.
-inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_values x,
-                            std::uint64_t last_bit, int s) {
-  const std::uint64_t v = last_bit != 0 ? x.odd : x.even;  // V'_h
-  const std::uint64_t w = x.odd ^ x.even ^ v;              // V'_(h+1)
-  if (v == w || add(m, v, w) == 0) return true;            // U_d ≡ 0 or V_d ≡ 0
-  std::uint64_t y = mul_sub(m, v, w, c.p);                 // V'_d
+// The end of the strong Lucas test, given {V'_h, V'_(h+1)}, in either
+// order: each check below treats the two alike.
+inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, lucas_values x, int s) {
+  if (x.odd == x.even || add(m, x.odd, x.even) == 0) return true;  // U_d ≡ 0 or V_d ≡ 0
+  std::uint64_t y = mul_sub(m, x.odd, x.even, c.p);                // V'_d
   for (int r = 1; r < s; ++r, y = mul_sub(m, y, y, c.two)) {
     if (y == 0) return true;
   }
@@ -320,7 +321,7 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   // Nearly every composite ends here, without the rest of the Lucas chain.
   if (!ends_strong_test(m, x, e2.s)) return false;
   y = lucas_steps(m, c, y, h_word, j);
-  return ends_lucas_test(m, c, y, h & 1, el.s);
+  return ends_lucas_test(m, c, y, el.s);
 }
 
 // The strong Lucas test alone, for any odd n above the trial bound and below
@@ -335,7 +336,7 @@ inline bool is_strong_lucas_probable_prime_alone(std::uint64_t n) {
   const lucas_parameters c = make_lucas_parameters(m, q);
   const int count = static_cast<int>(std::bit_width(h));
   const lucas_values y = lucas_steps(m, c, start_lucas_values(c), differ_word(h, count), count);
-  return ends_lucas_test(m, c, y, h & 1, e.s);
+  return ends_lucas_test(m, c, y, e.s);
 }
 
 }  // namespace primality
