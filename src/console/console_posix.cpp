@@ -13,11 +13,12 @@ namespace {
 
 // Waits until fd is ready for events. A descriptor inherited in non-blocking
 // mode answers EAGAIN instead of blocking; waiting here keeps such a stream
-// from looking like an error (input) or losing text (output).
+// from looking like an error (input) or losing text (output). A failed wait
+// needs no check: the caller tries the stream again, and comes back here
+// while it is not ready.
 void wait_for(int fd, short events) {
   pollfd p{fd, events, 0};
-  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-  }
+  ::poll(&p, 1, -1);
 }
 
 bool should_retry(int fd, short events) {
@@ -60,6 +61,8 @@ bool close_output() {
   return ::close(STDOUT_FILENO) == 0 || errno == EINTR || errno == EINPROGRESS;
 }
 
+// A failed fstat counts as a stream that may wait. (`> 0` for `!= 0` would be
+// an equivalent change: the status it leaves zero is no regular file.)
 bool input_may_wait() {
   struct stat status {};
   return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
@@ -69,8 +72,8 @@ read_result read_input(platform_input& /*state*/, std::span<char> buffer) {
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     if (got > 0) return {read_status::data, static_cast<std::size_t>(got)};
-    if (got == 0) return {read_status::end, 0};
-    if (!should_retry(STDIN_FILENO, POLLIN)) return {read_status::error, 0};
+    if (got == 0) return no_bytes(read_status::end);
+    if (!should_retry(STDIN_FILENO, POLLIN)) return no_bytes(read_status::error);
   }
 }
 

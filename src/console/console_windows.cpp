@@ -108,12 +108,12 @@ read_result read_console(HANDLE h, typed_text& text, std::span<char> buffer) {
   for (;;) {
     DWORD got = 0;
     if (!ReadConsoleW(h, units.data(), most, &got, nullptr)) {
-      return {read_status::error, 0};
+      return no_bytes(read_status::error);
     }
     // An empty read comes when Ctrl+C interrupts the line being typed.
     if (got == 0) continue;
     const std::u16string_view typed(units.data(), got);
-    if (is_end_of_input(text, typed)) return {read_status::end, 0};
+    if (is_end_of_input(text, typed)) return no_bytes(read_status::end);
     const std::size_t size = to_utf8(text, typed, buffer);
     // A read of just the first half of a pair gives no bytes yet.
     if (size != 0) return {read_status::data, size};
@@ -135,16 +135,16 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
       if (got > 0) return {read_status::data, got};
       // A file has ended; a pipe's writer has written zero bytes, which does
       // not end it.
-      if (!is_pipe(h)) return {read_status::end, 0};
+      if (!is_pipe(h)) return no_bytes(read_status::end);
     } else {
       const DWORD error = GetLastError();
       // A message longer than the buffer, from a pipe read as messages: the
       // rest of it comes with the next read.
       if (error == ERROR_MORE_DATA && got > 0) return {read_status::data, got};
       // A pipe whose writer has closed it has ended, not failed.
-      if (error == ERROR_BROKEN_PIPE) return {read_status::end, 0};
+      if (error == ERROR_BROKEN_PIPE) return no_bytes(read_status::end);
       // Anything but an empty pipe in nonblocking mode has failed.
-      if (error != ERROR_NO_DATA) return {read_status::error, 0};
+      if (error != ERROR_NO_DATA) return no_bytes(read_status::error);
     }
     back_off(pause_ms);
   }
