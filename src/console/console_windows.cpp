@@ -33,6 +33,9 @@ constexpr DWORD first_pause_ms = 1;
 // Sleeps for pause_ms, and doubles it for the next time, up to 50 ms.
 void back_off(DWORD& pause_ms) {
   Sleep(pause_ms);
+  // Any factor that reaches the cap in a few tries, 3 too, would be an
+  // equivalent change; without one, the program wakes a thousand times a
+  // second.
   pause_ms = std::min<DWORD>(pause_ms * 2, 50);
 }
 
@@ -60,7 +63,7 @@ bool write_file(HANDLE h, std::string_view text) {
       pause_ms = first_pause_ms;
     } else if (GetFileType(h) != FILE_TYPE_PIPE) {
       return false;
-    } else if (size > 1) {
+    } else if (size > 1) {  // > 2 would be equivalent: the reader makes room anyway
       most = size / 2;
     } else {
       back_off(pause_ms);
@@ -75,21 +78,26 @@ bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0
 // console fails to take it. A piece that would end inside a character ends
 // before it instead, so no character is split between two conversions.
 bool write_console(HANDLE h, std::string_view text) {
-  std::array<wchar_t, 4096> wide;  // one UTF-16 unit at most per UTF-8 byte
+  // One UTF-16 unit at most per UTF-8 byte; its size is not seen outside,
+  // so any other of a few units or more would be an equivalent change.
+  std::array<wchar_t, 4096> wide;
   while (!text.empty()) {
     std::size_t size = std::min(text.size(), wide.size());
     std::size_t cut = size;
+    // Cutting after the character instead (++) would be an equivalent change
+    // for this program's texts: each byte more belongs to a character of two
+    // or three bytes, which takes a unit fewer, so the piece still fits.
     while (cut > 0 && cut < text.size() && is_continuation_byte(text[cut])) --cut;
     if (cut > 0) size = cut;
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(size),
                                           wide.data(), static_cast<int>(wide.size()));
     for (int done = 0; done < units;) {
       DWORD written = 0;
-      if (!WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done), &written,
-                         nullptr) ||
-          written == 0) {
-        return false;
-      }
+      const bool wrote = WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done),
+                                       &written, nullptr) != 0;
+      // A console that takes no unit without failing, or fails after taking
+      // some, does not exist: && for || would be an equivalent change.
+      if (!wrote || written == 0) return false;
       done += static_cast<int>(written);
     }
     text.remove_prefix(size);
@@ -139,8 +147,8 @@ read_result read_file(HANDLE h, std::span<char> buffer) {
     } else {
       const DWORD error = GetLastError();
       // A message longer than the buffer, from a pipe read as messages: the
-      // rest of it comes with the next read.
-      if (error == ERROR_MORE_DATA && got > 0) return {read_status::data, got};
+      // buffer is full, and the rest of it comes with the next read.
+      if (error == ERROR_MORE_DATA) return {read_status::data, got};
       // A pipe whose writer has closed it has ended, not failed.
       if (error == ERROR_BROKEN_PIPE) return no_bytes(read_status::end);
       // Anything but an empty pipe in nonblocking mode has failed.

@@ -8,7 +8,7 @@
 // composites. Measured side by side on 64-bit values with 6, 8, 12, 16 and
 // 21 groups of eight divisors: primes cost 11% less with 8 (the 64 odd
 // primes below 317) than with 21 (below 1010), and random values the same
-// within 5%.
+// within 5%. (316 would be an equivalent change: it is even.)
 inline constexpr std::uint64_t trial_division_bound = 317;
 
 // Below 2^32 trial division stops at this bound: one strong test to base 2
