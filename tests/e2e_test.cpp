@@ -142,7 +142,9 @@ TEST(session, reports_an_output_error_that_only_the_close_reports) {
     int status;
   };
   const close_case cases[] = {
+      // A write-back that failed, on any device, and over a quota.
       {"EIO", EIO, notice + std::string(console::output_error_notice), 1},
+      {"EDQUOT", EDQUOT, notice + std::string(console::output_error_notice), 1},
       // A signal came during the close, which has closed the descriptor even
       // so: no failure, and no second close, which would fail with EBADF.
       {"EINTR", EINTR, notice, 0},

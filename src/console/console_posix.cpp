@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 #include "console/platform.hpp"
 
@@ -17,8 +18,8 @@ namespace {
 // needs no check: the caller tries the stream again, and comes back here
 // while it is not ready.
 void wait_for(int fd, short events) {
-  pollfd p{fd, events, 0};
-  ::poll(&p, 1, -1);
+  pollfd p[] = {{fd, events, 0}};
+  ::poll(p, std::size(p), -1);
 }
 
 bool should_retry(int fd, short events) {
