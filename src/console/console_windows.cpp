@@ -93,8 +93,8 @@ bool write_console(HANDLE h, std::string_view text) {
                                           wide.data(), static_cast<int>(wide.size()));
     for (int done = 0; done < units;) {
       DWORD written = 0;
-      const bool wrote = WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done),
-                                       &written, nullptr) != 0;
+      const BOOL wrote =
+          WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done), &written, nullptr);
       // A console that takes no unit without failing, or fails after taking
       // some, does not exist: && for || would be an equivalent change.
       if (!wrote || written == 0) return false;
