@@ -112,6 +112,7 @@ TEST(session, ends_when_output_cannot_be_written) {
   };
   const sink_case sinks[] = {
       {"output to a full device", process::output_to::full_device},
+      {"output to a file sealed against writing", process::output_to::sealed_file},
       {"output closed", process::output_to::closed},
       {"output to a reader that has gone", process::output_to::gone_reader},
   };

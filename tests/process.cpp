@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -191,6 +192,10 @@ outcome run(std::string_view input, const options& how) {
       const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
       if (full < 0) ::_exit(127);
       ::dup2(full, STDOUT_FILENO);
+    } else if (how.out == output_to::sealed_file) {
+      const int sealed = ::memfd_create("sealed", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+      if (sealed < 0 || ::fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE) != 0) ::_exit(127);
+      ::dup2(sealed, STDOUT_FILENO);
     } else if (how.out == output_to::closed) {
       ::close(STDOUT_FILENO);
     } else {

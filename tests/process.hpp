@@ -34,6 +34,7 @@ struct outcome {
 enum class output_to {
   pipe,         // a pipe whose reader is the test
   full_device,  // /dev/full, where every write fails as on a full disk
+  sealed_file,  // a file sealed against writing, where every write fails with EPERM
   closed,       // nowhere: the program starts with standard output closed
   gone_reader,  // a pipe whose reader has gone, with SIGPIPE ignored as a parent may leave it
 };
