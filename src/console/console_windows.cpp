@@ -118,12 +118,12 @@ read_result read_console(HANDLE h, typed_text& text, std::span<char> buffer) {
     if (!ReadConsoleW(h, units.data(), most, &got, nullptr)) {
       return no_bytes(read_status::error);
     }
-    // An empty read comes when Ctrl+C interrupts the line being typed.
-    if (got == 0) continue;
     const std::u16string_view typed(units.data(), got);
     if (is_end_of_input(text, typed)) return no_bytes(read_status::end);
     const std::size_t size = to_utf8(text, typed, buffer);
-    // A read of just the first half of a pair gives no bytes yet.
+    // A read of just the first half of a pair gives no bytes yet, and so does
+    // an empty read, which comes when Ctrl+C interrupts the line being typed:
+    // both read again.
     if (size != 0) return {read_status::data, size};
   }
 }
