@@ -277,11 +277,11 @@ inline constexpr int head_bits = 3;
 // the two take to issue (about 16.3). Nearly every composite ends with the
 // base-2 chain, so each bit moved out of the joint loop saves composites
 // about 3.8 cycles, and costs primes about 11, as the Lucas chain then ends
-// alone. Measured with 3, 6, 8, 9 and 12 against the is_prime of fa33a55:
-// with 8, odd composites with no small factor cost about 4% less than with
-// 3, 7% less than before, and the largest prime below 2^64 what it did
-// before, where 9 costs it 1% more and 12 2%.
-inline constexpr int lucas_delay = 8;
+// alone. Measured with 3, 4, 6, 8, 9 and 12: with 6 or 8, odd composites
+// with no small factor cost about 4% less than with 3, the same within the
+// noise, and 4 gives back a third of that; primes of 40 to 64 bits cost
+// about 2.5% more with 8 than with 6, and more again with 9 and 12.
+inline constexpr int lucas_delay = 6;
 
 // Baillie–PSW: whether n is a strong probable prime to base 2 and a strong
 // Lucas probable prime with Selfridge's parameters. No composite below 2^64
