@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "primality/inverse.hpp"
@@ -266,6 +267,23 @@ inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& c, luca
   return false;
 }
 
+// What the strong Lucas test needs of n besides its chain: the constants,
+// and n + 1 = (2h + 1)·2^s. None when D is 0: n is a square, or shares a
+// factor with a D tried, and is composite either way.
+struct lucas_test {
+  lucas_parameters c;
+  std::uint64_t h;
+  int s;
+};
+
+inline std::optional<lucas_test> prepare_lucas_test(const montgomery& m) {
+  const std::int64_t d = selfridge_d(m.n);
+  if (d == 0) return std::nullopt;
+  const std::int64_t q = (1 - d) / 4;  // prime to n (see selfridge_d)
+  const exponent e = split_powers_of_2(m.n + 1);
+  return lucas_test{make_lucas_parameters(m, q), e.d / 2, e.s};
+}
+
 // The two tests.
 
 // How many of the top bits of d the base-2 chain starts from.
@@ -302,15 +320,12 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   x = base_2_steps(m, x, d_word, alone);
   d_word <<= alone;
   i -= alone;
-  const std::int64_t d = selfridge_d(n);
-  if (d == 0) return false;
-  const std::int64_t q = (1 - d) / 4;  // prime to n (see selfridge_d)
-  const exponent el = split_powers_of_2(n + 1);
-  const std::uint64_t h = el.d / 2;
-  const lucas_parameters c = make_lucas_parameters(m, q);
+  const std::optional<lucas_test> lucas = prepare_lucas_test(m);
+  if (!lucas) return false;
+  const lucas_parameters& c = lucas->c;
   lucas_values y = start_lucas_values(c);
-  int j = static_cast<int>(std::bit_width(h));  // the bits of h still to take in
-  std::uint64_t h_word = differ_word(h, j);
+  int j = static_cast<int>(std::bit_width(lucas->h));  // the bits of h still to take in
+  std::uint64_t h_word = differ_word(lucas->h, j);
   // The chains are independent, so the processor runs them side by side:
   // the second costs little more than its products.
   for (int k = std::min(i, j); k > 0; --k, d_word <<= 1, h_word <<= 1, --i, --j) {
@@ -321,22 +336,20 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   // Nearly every composite ends here, without the rest of the Lucas chain.
   if (!ends_strong_test(m, x, e2.s)) return false;
   y = lucas_steps(m, c, y, h_word, j);
-  return ends_lucas_test(m, c, y, el.s);
+  return ends_lucas_test(m, c, y, lucas->s);
 }
 
 // The strong Lucas test alone, for any odd n above the trial bound and below
 // 2^64 − 1.
 inline bool is_strong_lucas_probable_prime_alone(std::uint64_t n) {
-  const std::int64_t d = selfridge_d(n);
-  if (d == 0) return false;
-  const std::int64_t q = (1 - d) / 4;  // prime to n (see selfridge_d)
   const montgomery m = make_montgomery(n);
-  const exponent e = split_powers_of_2(n + 1);
-  const std::uint64_t h = e.d / 2;
-  const lucas_parameters c = make_lucas_parameters(m, q);
-  const int count = static_cast<int>(std::bit_width(h));
-  const lucas_values y = lucas_steps(m, c, start_lucas_values(c), differ_word(h, count), count);
-  return ends_lucas_test(m, c, y, e.s);
+  const std::optional<lucas_test> lucas = prepare_lucas_test(m);
+  if (!lucas) return false;
+  const lucas_parameters& c = lucas->c;
+  const int count = static_cast<int>(std::bit_width(lucas->h));
+  const lucas_values y =
+      lucas_steps(m, c, start_lucas_values(c), differ_word(lucas->h, count), count);
+  return ends_lucas_test(m, c, y, lucas->s);
 }
 
 }  // namespace primality
