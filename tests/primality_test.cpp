@@ -243,6 +243,27 @@ TEST(is_prime, edges_of_the_test_below_2_32) {
   for (const std::uint64_t n : values) EXPECT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
 }
 
+// Above 2^32, n − 1 = d·2^s with an odd part d of 1 to 9 bits: the base-2
+// chain starts from d's head, and has fewer bits or none left for the
+// stretch it takes in alone. Every such n that trial division leaves to the
+// strong tests, against seven bases: 1,572 values, 488 of them prime.
+TEST(is_prime, short_odd_parts_above_2_32) {
+  int values = 0;
+  int primes = 0;
+  for (std::uint64_t d = 1; d < 512; d += 2) {
+    for (int s = 1; s < 64 && (d << s) >> s == d; ++s) {
+      const std::uint64_t n = (d << s) + 1;
+      if (n >> 32 == 0 || has_divisor_below(trial_division_bound, n)) continue;
+      ++values;
+      const bool prime = is_prime_by_seven_bases(n);
+      primes += prime;
+      EXPECT_EQ(is_prime(n), prime) << d << " · 2^" << s << " + 1";
+    }
+  }
+  EXPECT_EQ(values, 1572);
+  EXPECT_EQ(primes, 488);
+}
+
 TEST(is_prime, agrees_with_trial_division_on_random_values_below_2_40) {
   std::mt19937_64 gen(1);
   for (int k = 0; k < 2000; ++k) {

@@ -315,7 +315,10 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   std::uint64_t x = power_of_2(m, e2.d >> i);
   std::uint64_t d_word = i > 0 ? at_top(e2.d, i) : 0;
   // The base-2 chain goes first, alone for a few bits (see lucas_delay);
-  // the search for D runs beside it.
+  // the search for D runs beside it. (max for min would be an equivalent
+  // change: for a d of fewer bits it squares on past d, a check that every
+  // prime still passes, and is_prime still agrees with seven bases on every
+  // such n past trial division: see short_odd_parts_above_2_32.)
   const int alone = std::min(i, lucas_delay);
   x = base_2_steps(m, x, d_word, alone);
   d_word <<= alone;
