@@ -23,8 +23,7 @@ endfunction()
 # Runs a command in folder as a bounded step, named what; any failure stops
 # the packaging with its output.
 function(run what folder)
-  run_step("${what}" 120 COMMAND ${ARGN} WORKING_DIRECTORY ${folder}
-    OUTPUT_VARIABLE out ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+  run_step("${what}" 120 COMMAND ${ARGN} WORKING_DIRECTORY ${folder} OUTPUT_QUIET)
 endfunction()
 
 
@@ -53,8 +52,7 @@ function(make_msi stage version product_code epoch wxs namespace output)
   # Not through run(): its arguments would split the template "x64;1045" in two.
   run_step("msibuild, setting the summary information" 120 COMMAND ${faketime} -f ${clock}
     ${msibuild} ${output} -s "Sprawdzanie pierwszości liczb naturalnych"
-    "Autorzy programu pierwsza" "x64;1045" "{${package_code}}"
-    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+    "Autorzy programu pierwsza" "x64;1045" "{${package_code}}")
 endfunction()
 
 if(NOT DEFINED CPACK_TEMPORARY_DIRECTORY)
@@ -92,8 +90,7 @@ if(CPACK_PIERWSZA_WINDOWS)
   file(WRITE ${output}/zip-entries "${names}\n")
   file(REMOVE ${output}/${package}.zip)
   run_step("zip" 120 COMMAND ${zip} -X -q ${output}/${package}.zip -@
-    WORKING_DIRECTORY ${tree} INPUT_FILE ${output}/zip-entries
-    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+    WORKING_DIRECTORY ${tree} INPUT_FILE ${output}/zip-entries)
   set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.zip)
   if(CPACK_PIERWSZA_MSI)
     make_msi(${tree}/${package} ${CPACK_PIERWSZA_VERSION} ${CPACK_PIERWSZA_PRODUCT_CODE} ${epoch}
@@ -107,7 +104,6 @@ else()
     COMMAND ${tar} --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
       --mtime=@${epoch} --no-recursion --file=- ${entries}
     COMMAND ${gzip} -9n
-    WORKING_DIRECTORY ${tree} OUTPUT_FILE ${output}/${package}.tar.gz
-    ERROR_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+    WORKING_DIRECTORY ${tree} OUTPUT_FILE ${output}/${package}.tar.gz)
   set(CPACK_EXTERNAL_BUILT_PACKAGES ${output}/${package}.tar.gz)
 endif()

@@ -26,7 +26,7 @@ foreach(file IN LISTS CPACK_PACKAGE_FILES)
     if(NOT mode STREQUAL "100644  ")
       math(EXPR at "${offset} + 40")
       run_step("dd, rewriting a mode field" 60 COMMAND dd of=${file} bs=1 seek=${at}
-        conv=notrunc status=none INPUT_FILE ${file}.mode COMMAND_ERROR_IS_FATAL ANY)
+        conv=notrunc status=none INPUT_FILE ${file}.mode)
     endif()
     math(EXPR offset "${offset} + 60 + ${length} + ${length} % 2")
   endwhile()
