@@ -243,25 +243,38 @@ TEST(is_prime, edges_of_the_test_below_2_32) {
   for (const std::uint64_t n : values) EXPECT_EQ(is_prime(n), is_prime_by_trial_division(n)) << n;
 }
 
-// Above 2^32, n − 1 = d·2^s with an odd part d of 1 to 9 bits: the base-2
-// chain starts from d's head, and has fewer bits or none left for the
-// stretch it takes in alone. Every such n that trial division leaves to the
-// strong tests, against seven bases: 1,572 values, 488 of them prime.
+// Above 2^32, n = d·2^s ± 1 with an odd part d of 1 to 9 bits. For + 1 the
+// base-2 chain, which takes in the bits of n − 1, starts from d's head and
+// has few bits or none left for the stretch it runs alone; for − 1 the Lucas
+// chain, which takes in the bits of n + 1, does. Every such n that trial
+// division leaves to the strong tests, against seven bases.
 TEST(is_prime, short_odd_parts_above_2_32) {
-  int values = 0;
-  int primes = 0;
-  for (std::uint64_t d = 1; d < 512; d += 2) {
-    for (int s = 1; s < 64 && (d << s) >> s == d; ++s) {
-      const std::uint64_t n = (d << s) + 1;
-      if (n >> 32 == 0 || has_divisor_below(trial_division_bound, n)) continue;
-      ++values;
-      const bool prime = is_prime_by_seven_bases(n);
-      primes += prime;
-      EXPECT_EQ(is_prime(n), prime) << d << " · 2^" << s << " + 1";
+  struct side {
+    std::uint64_t (*value)(std::uint64_t d, int s);
+    const char* sign;
+    int values;  // that trial division leaves
+    int primes;
+  };
+  const side sides[] = {
+      {[](std::uint64_t d, int s) { return (d << s) + 1; }, " + 1", 1572, 488},
+      {[](std::uint64_t d, int s) { return (d << s) - 1; }, " − 1", 1581, 522},
+  };
+  for (const side& side : sides) {
+    int values = 0;
+    int primes = 0;
+    for (std::uint64_t d = 1; d < 512; d += 2) {
+      for (int s = 1; s < 64 && (d << s) >> s == d; ++s) {
+        const std::uint64_t n = side.value(d, s);
+        if (n >> 32 == 0 || has_divisor_below(trial_division_bound, n)) continue;
+        ++values;
+        const bool prime = is_prime_by_seven_bases(n);
+        primes += prime;
+        EXPECT_EQ(is_prime(n), prime) << d << " · 2^" << s << side.sign;
+      }
     }
+    EXPECT_EQ(values, side.values) << side.sign;
+    EXPECT_EQ(primes, side.primes) << side.sign;
   }
-  EXPECT_EQ(values, 1572);
-  EXPECT_EQ(primes, 488);
 }
 
 TEST(is_prime, agrees_with_trial_division_on_random_values_below_2_40) {
