@@ -32,10 +32,14 @@ TEST(to_utf8, encodes_every_length_of_character) {
   const text_case cases[] = {
       {{u"17\r\n"}, "17\r\n"},
       {{u"\u0105\u0119\u015B"}, "\xC4\x85\xC4\x99\xC5\x9B"},  // ą ę ś: two bytes each
+      {{u"\u0416"}, "\xD0\x96"},                              // Ж: two
       {{u"\u20AC"}, "\xE2\x82\xAC"},                          // €: three
       {{u"\U0001F600"}, "\xF0\x9F\x98\x80"},                  // a surrogate pair: four
-      // The first and the last character that take a pair.
-      {{u"\U00010000\U0010FFFF"}, "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+      // The last character of each length and the first of the next.
+      {{u"\u007F\u0080"}, "\x7F\xC2\x80"},
+      {{u"\u07FF\u0800"}, "\xDF\xBF\xE0\xA0\x80"},
+      {{u"\uFFFF\U00010000"}, "\xEF\xBF\xBF\xF0\x90\x80\x80"},
+      {{u"\U0010FFFF"}, "\xF4\x8F\xBF\xBF"},
       // The units just below and above the surrogates are characters.
       {{u"\uD7FF\uE000\uFFFF"}, "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
       // The pair split between two reads still makes one character.
