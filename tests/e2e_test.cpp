@@ -1,9 +1,17 @@
 // The built program, driven through real pipes and a pseudo-terminal:
 // exact bytes on both streams and the exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "console/console.hpp"
 #include "input/input.hpp"
@@ -155,11 +163,83 @@ TEST(session, reports_an_output_error_that_only_the_close_reports) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const process::outcome r = process::run(
-        "17\n", {.environment = {"LD_PRELOAD=" CLOSE_FAILS_PRELOAD,
+        "17\n", {.environment = {"LD_PRELOAD=" STREAM_HOOKS_PRELOAD,
                                  "PIERWSZA_TEST_CLOSE_ERROR=" + std::to_string(c.error)}});
     EXPECT_EQ(r.out, greeting + prompt + is_prime_line("17") + prompt);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// The program's calls on its standard streams, as the preloaded library
+// logged them.
+struct stream_calls {
+  std::vector<std::size_t> writes;               // the bytes of each write, in order
+  std::vector<std::size_t> written_before_read;  // for each read, the bytes written before it
+};
+
+stream_calls run_logged(const std::string& input, process::options how, process::outcome& r) {
+  char path[] = "/tmp/pierwsza-streams-XXXXXX";
+  ::close(::mkstemp(path));
+  how.environment.push_back("LD_PRELOAD=" STREAM_HOOKS_PRELOAD);
+  how.environment.push_back(std::string("PIERWSZA_TEST_STREAM_LOG=") + path);
+  r = process::run(input, how);
+  stream_calls calls;
+  std::size_t written = 0;
+  std::ifstream log(path);
+  char what = 0;
+  std::size_t bytes = 0;
+  while (log >> what >> bytes) {
+    if (what == 'w') {
+      calls.writes.push_back(bytes);
+      written += bytes;
+    } else {
+      calls.written_before_read.push_back(written);
+    }
+  }
+  ::unlink(path);
+  return calls;
+}
+
+// Answers reach the descriptor in as few writes as the output buffer allows.
+// From a file, whose reads never wait, a write goes out only when the next
+// text does not fit the buffer, and at the end. From a pipe, whose reads may
+// wait, everything gathered goes out in one write before each read, so that
+// the prompt is out before the program waits, and never between.
+TEST(session, writes_as_seldom_as_the_buffer_allows) {
+  if (!process::runs_natively())
+    GTEST_SKIP() << "a preloaded library reaches only the native program";
+  constexpr std::size_t buffer = std::tuple_size_v<decltype(console::output::buffer)>;
+  // The longest text written at once: a sentence about a 20-digit value.
+  const std::size_t longest_text = not_prime_line("18446744073709551615").size();
+  for (const int lines : {1'000, 20'000}) {
+    std::string input;
+    for (int n = 1; n <= lines; ++n) input += std::to_string(n) + "\n";
+    for (const auto& how : pipe_and_file) {
+      SCOPED_TRACE(std::to_string(lines) + " lines from a " + input_kind(how));
+      process::outcome r;
+      const stream_calls calls = run_logged(input, how, r);
+      ASSERT_EQ(r.status, 0);
+      ASSERT_FALSE(calls.writes.empty());
+      ASSERT_FALSE(calls.written_before_read.empty());
+      EXPECT_EQ(std::accumulate(calls.writes.begin(), calls.writes.end(), std::size_t{0}),
+                r.out.size());
+      if (how.input_in_file) {
+        // Every write but the last is a buffer that the next text did not fit.
+        const std::size_t last = calls.writes.size() - 1;
+        const auto short_write = std::find_if(
+            calls.writes.begin(), calls.writes.begin() + static_cast<std::ptrdiff_t>(last),
+            [&](std::size_t bytes) { return bytes <= buffer - longest_text; });
+        const auto index = static_cast<std::size_t>(short_write - calls.writes.begin());
+        EXPECT_EQ(index, last) << "write " << index << " of " << calls.writes.size() << " holds "
+                               << calls.writes[index] << " bytes";
+      } else {
+        EXPECT_LE(calls.writes.size(), calls.written_before_read.size());
+        for (const std::size_t written : calls.written_before_read) {
+          EXPECT_TRUE(r.out.substr(0, written).ends_with(prompt)) << "at byte " << written;
+        }
+      }
+    }
   }
 }
 
