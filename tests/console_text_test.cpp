@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -80,6 +81,40 @@ TEST(to_utf8, fills_at_most_the_buffer) {
   EXPECT_EQ(size, console::max_utf8_for(units));
   EXPECT_LE(size, buffer.size());
   EXPECT_EQ(std::string(buffer.data(), 6), "\xEF\xBF\xBD\xE2\x82\xAC");
+}
+
+// Shown text is cut into pieces that split no character. A piece of 8 bytes
+// at most meets the last and first character of each UTF-8 length as its
+// 8th byte, or inside it.
+TEST(whole_characters, never_splits_a_character) {
+  struct piece_case {
+    std::string text;
+    std::size_t piece;
+  };
+  const std::string a7(7, 'a');
+  const std::string a6(6, 'a');
+  const std::string a5(5, 'a');
+  const piece_case cases[] = {
+      {"abc", 3},                    // text that fits is taken whole
+      {a7 + "zz", 8},                // ASCII is cut anywhere
+      {a7 + "\x7Fz", 8},             // U+007F: one byte
+      {a7 + "\xC2\x80", 7},          // U+0080: two bytes, the first the 8th
+      {a6 + "\xDF\xBFz", 8},         // U+07FF, whole within the piece
+      {a6 + "\xE0\xA0\x80", 6},      // U+0800: three bytes, cut after the 7th
+      {a7 + "\xE0\xA0\x80", 7},      // or the 8th
+      {a5 + "\xEF\xBF\xBFz", 8},     // U+FFFF, whole within the piece
+      {a5 + "\xF0\x90\x80\x80", 5},  // U+10000: four bytes, cut after the 6th
+      {a6 + "\xF0\x90\x80\x80", 6},  // the 7th
+      {a7 + "\xF4\x8F\xBF\xBF", 7},  // or the 8th (U+10FFFF)
+      {std::string(9, '\x80'), 8},   // no character starts: cut at the size all the same
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(console::whole_characters(c.text, 8), c.piece) << c.text.size() << " bytes";
+  }
+  // Text of exactly the piece's size is whole: the byte after it, here a
+  // continuation byte, is not the text's.
+  const std::string longer = a6 + "\xC4\x85\x85";
+  EXPECT_EQ(console::whole_characters(std::string_view(longer).substr(0, 8), 8), 8u);
 }
 
 TEST(is_end_of_input, only_ctrl_z_at_the_start_of_a_line) {

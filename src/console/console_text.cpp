@@ -59,6 +59,16 @@ std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char>
   return size;
 }
 
+std::size_t whole_characters(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  const auto is_continuation = [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  };
+  std::size_t cut = most;
+  while (cut > 0 && is_continuation(text[cut])) --cut;
+  return cut > 0 ? cut : most;
+}
+
 bool is_end_of_input(const typed_text& text, std::u16string_view units) {
   return text.at_line_start && !units.empty() && units.front() == u'\x1A';
 }

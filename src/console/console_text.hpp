@@ -1,5 +1,6 @@
-// Text typed on a Windows console: it arrives in UTF-16 and goes on in UTF-8.
-// Plain functions with no system calls, so they build and run everywhere.
+// Text on a Windows console: typed text arrives in UTF-16 and goes on in
+// UTF-8; shown text is cut into pieces for the console's UTF-16. Plain
+// functions with no system calls, so they build and run everywhere.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +33,11 @@ std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char>
 // Whether a console read of units is the end of input: Ctrl+Z (U+001A) typed
 // at the start of a line.
 bool is_end_of_input(const typed_text& text, std::u16string_view units);
+
+// The bytes of the longest start of UTF-8 text, at most `most` (at least 1),
+// that splits no character, so that each piece converts on its own. Text
+// that fits is taken whole; a start made only of continuation bytes, which
+// no character could begin, is cut at `most` all the same.
+std::size_t whole_characters(std::string_view text, std::size_t most);
 
 }  // namespace console

@@ -72,23 +72,14 @@ bool write_file(HANDLE h, std::string_view text) {
   return true;
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Shows UTF-8 text on a console, converted piece by piece; false when the
-// console fails to take it. A piece that would end inside a character ends
-// before it instead, so no character is split between two conversions.
+// console fails to take it. No character is split between two pieces.
 bool write_console(HANDLE h, std::string_view text) {
-  // One UTF-16 unit at most per UTF-8 byte; its size is not seen outside,
-  // so any other of a few units or more would be an equivalent change.
+  // A UTF-8 byte never becomes more than one UTF-16 unit, so a piece of up
+  // to wide.size() bytes always fits.
   std::array<wchar_t, 4096> wide;
   while (!text.empty()) {
-    std::size_t size = std::min(text.size(), wide.size());
-    std::size_t cut = size;
-    // Cutting after the character instead (++) would be an equivalent change
-    // for this program's texts: each byte more belongs to a character of two
-    // or three bytes, which takes a unit fewer, so the piece still fits.
-    while (cut > 0 && cut < text.size() && is_continuation_byte(text[cut])) --cut;
-    if (cut > 0) size = cut;
+    const std::size_t size = whole_characters(text, wide.size());
     const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(size),
                                           wide.data(), static_cast<int>(wide.size()));
     for (int done = 0; done < units;) {
