@@ -178,35 +178,64 @@ struct child {
   PROCESS_INFORMATION process{};
   HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
+  std::string restarts;                  // the starts tried again, for the report
 };
-
-// CREATE_NO_WINDOW gives the program a console with no window: started by
-// wine with no terminal, this driver has none to share, and AllocConsole
-// fails under Wine.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& path, std::wstring command,
-                                         HANDLE job) {
-  return start_in_job(path, std::move(command), job, CREATE_NO_WINDOW);
-}
-
-// Joins the program's console; otherwise why not. Its console exists only
-// once the program has started up, so the attach is tried again every few
-// milliseconds, until the program has ended or patience runs out.
-std::optional<std::string> attach(const PROCESS_INFORMATION& process) {
-  FreeConsole();  // a driver started in a terminal has a console of its own
-  switch (wait_until(process.hProcess, [&] { return AttachConsole(process.dwProcessId) != 0; })) {
-    case wait_end::met:
-      return std::nullopt;
-    case wait_end::ended:
-      return "the program ended before its console could be joined";
-    case wait_end::stalled:
-      break;
-  }
-  return "stalled: its console could not be joined within " + seconds_of_patience();
-}
 
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Under Wine a new process now and then dies before any of its code runs,
+// saying "failed to map the shared user data: c0000018" on standard error:
+// the fixed address of that page was already taken. When that process is
+// the console host the program starts for its console, the program runs
+// with no console ("Can't allocate console" follows) and ends, with status
+// 1 where it was seen, before this driver could join a console: once in
+// 150 runs of this driver under a parallel build, each run starting 13
+// console hosts. The driver then starts it again, at most this many times
+// in all, and the report says so; a program that ends before its console
+// is joined at every start still fails its case.
+constexpr int most_starts = 3;
+
+// Starts path in a console of its own, joins that console and makes its
+// screen large enough; otherwise why not. CREATE_NO_WINDOW gives the
+// console no window: started by wine with no terminal, this driver has none
+// to share, and AllocConsole fails under Wine. The console exists only once
+// the program has started up, so the attach is tried again every few
+// milliseconds, until the program has ended or patience runs out.
+std::optional<std::string> start_joined(child& c, const std::string& what, const std::wstring& path,
+                                        const std::wstring& command, HANDLE job) {
+  for (int start = 1;; ++start) {
+    const std::optional<PROCESS_INFORMATION> process =
+        start_in_job(path, command, job, CREATE_NO_WINDOW);
+    if (!process) return what + " did not start: error " + std::to_string(GetLastError());
+    c.process = *process;
+    FreeConsole();  // a driver started in a terminal has a console of its own
+    const wait_end end =
+        wait_until(c.process.hProcess, [&] { return AttachConsole(c.process.dwProcessId) != 0; });
+    if (end == wait_end::stalled) {
+      return "stalled: its console could not be joined within " + seconds_of_patience();
+    }
+    if (end == wait_end::ended) {
+      if (start == most_starts) {
+        return what + " ended before its console could be joined, at each of its " +
+               std::to_string(most_starts) + " starts";
+      }
+      c.restarts += std::string(c.restarts.empty() ? "" : "; ") + "start " + std::to_string(start) +
+                    " of " + what + " ended before its console could be joined (status " +
+                    std::to_string(*exit_status(c.process.hProcess)) + ")";
+      CloseHandle(c.process.hProcess);
+      c.process = {};
+      continue;
+    }
+    c.input = open_console(L"CONIN$");
+    c.screen = open_console(L"CONOUT$");
+    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
+      return "could not enlarge the screen";
+    }
+    return std::nullopt;
+  }
 }
 
 INPUT_RECORD key(char16_t unit, bool down) {
@@ -377,15 +406,9 @@ screen_outcome failed(std::string why, const child& c) {
 
 bool type_line(const child& c, const typed_line& line) { return type(c.input, line.keys + enter); }
 
-// Types the case's lines, ends the program as the case says and checks what
-// the screen shows and how the program ended.
+// Types the case's lines into the program's console, ends the program as
+// the case says and checks what the screen shows and how the program ended.
 screen_outcome run_steps(child& c, const console_case& cc) {
-  if (std::optional<std::string> why = attach(c.process)) return failed(std::move(*why), c);
-  c.input = open_console(L"CONIN$");
-  c.screen = open_console(L"CONOUT$");
-  if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
-    return failed("could not enlarge the screen", c);
-  }
   if (cc.typed_ahead) {
     for (const typed_line& line : cc.lines) {
       if (!type_line(c, line)) return failed("could not type", c);
@@ -430,6 +453,7 @@ screen_outcome run_steps(child& c, const console_case& cc) {
 // input, and the driver's hold on its console, so that the console's host
 // ends with it before the next case.
 void end_case(child& c) {
+  if (c.process.hProcess == nullptr) return;  // it did not start
   if (!exit_status(c.process.hProcess)) {
     TerminateProcess(c.process.hProcess, ended_by_driver);
     WaitForSingleObject(c.process.hProcess, patience_ms);
@@ -450,12 +474,16 @@ std::string shown(const std::string& row) {
   return row.substr(0, cut) + "…";
 }
 
-// What the report says of a case: on a pass, what the program did, as
-// given; on a failure, the last rows of the screen.
-outcome reported(const screen_outcome& s, std::string passed) {
-  outcome r{s.failure, s.status, std::move(passed)};
-  if (!s.failure.empty()) {
-    r.details = "screen:";
+// What the report says of a case: the starts tried again, then on a pass
+// what the program did, as given, and on a failure the last rows of the
+// screen.
+outcome reported(const screen_outcome& s, const child& c, const std::string& passed) {
+  outcome r{s.failure, s.status, c.restarts};
+  if (!r.details.empty()) r.details += "; ";
+  if (s.failure.empty()) {
+    r.details += passed;
+  } else {
+    r.details += "screen:";
     const std::size_t from = s.rows.size() > 12 ? s.rows.size() - 12 : 0;
     for (std::size_t i = from; i < s.rows.size(); ++i) r.details += "\n    " + shown(s.rows[i]);
   }
@@ -473,14 +501,12 @@ std::string after_greeting(const std::vector<std::string>& rows) {
 }
 
 outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
-  const std::optional<PROCESS_INFORMATION> process = start(program, L"\"" + program + L"\"", job);
-  if (!process) {
-    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
-  }
-  child c{*process};
-  const screen_outcome r = run_steps(c, cc);
+  child c;
+  const std::optional<std::string> why =
+      start_joined(c, "the program", program, L"\"" + program + L"\"", job);
+  const screen_outcome r = why ? failed(*why, c) : run_steps(c, cc);
   end_case(c);
-  return reported(r, after_greeting(r.rows));
+  return reported(r, c, after_greeting(r.rows));
 }
 
 // ---- Input from a file, answers on the console -------------------------------
@@ -543,42 +569,30 @@ outcome drive_redirected(const std::wstring& program, HANDLE job) {
     return {"could not write the input file: error " + std::to_string(GetLastError()), {}, {}};
   }
 
-  const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
-  const std::optional<PROCESS_INFORMATION> process =
-      start(cmd,
-            L"cmd.exe /c \"pause >nul & \"" + std::wstring(full_program) + L"\" < \"" +
-                *input_path + L"\"\"",
-            job);
-  if (!process) {
-    DeleteFileW(input_path->c_str());
-    return {"cmd.exe did not start: error " + std::to_string(GetLastError()), {}, {}};
-  }
-  child c{*process};
+  child c;
   screen_outcome r;
-  if (std::optional<std::string> why = attach(c.process)) {
+  if (std::optional<std::string> why =
+          start_joined(c, "cmd.exe", std::wstring(system) + L"\\cmd.exe",
+                       L"cmd.exe /c \"pause >nul & \"" + std::wstring(full_program) + L"\" < \"" +
+                           *input_path + L"\"\"",
+                       job)) {
     r = failed(std::move(*why), c);
+  } else if (!type(c.input, std::u16string{enter})) {
+    r = failed("could not type", c);
+  } else if (!(r.status = wait_for_exit(c.process.hProcess))) {
+    r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
   } else {
-    c.input = open_console(L"CONIN$");
-    c.screen = open_console(L"CONOUT$");
-    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
-      r = failed("could not enlarge the screen", c);
-    } else if (!type(c.input, std::u16string{enter})) {
-      r = failed("could not type", c);
-    } else if (!(r.status = wait_for_exit(c.process.hProcess))) {
-      r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
-    } else {
-      r.rows = screen_rows(c.screen);
-      if (*r.status != 0) {
-        r.failure = "exit status " + std::to_string(*r.status);
-      } else if (r.rows != session->rows) {
-        r.failure = first_difference(r.rows, session->rows);
-        if (r.failure.empty()) r.failure = "the screen shows other rows";
-      }
+    r.rows = screen_rows(c.screen);
+    if (*r.status != 0) {
+      r.failure = "exit status " + std::to_string(*r.status);
+    } else if (r.rows != session->rows) {
+      r.failure = first_difference(r.rows, session->rows);
+      if (r.failure.empty()) r.failure = "the screen shows other rows";
     }
   }
   end_case(c);
   DeleteFileW(input_path->c_str());
-  return reported(r, "its " + std::to_string(r.rows.size()) + " rows as expected");
+  return reported(r, c, "its " + std::to_string(r.rows.size()) + " rows as expected");
 }
 
 }  // namespace
