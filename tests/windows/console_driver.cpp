@@ -43,12 +43,6 @@ constexpr std::string_view notice = input_error_notice.substr(0, input_error_not
 // that reaches it in pieces, and a character may be split between two.
 constexpr std::size_t largest_read = console::max_units_for(console::read_size);
 
-// The longest wait for anything the program should show or do. Far above
-// the few milliseconds it takes, so a loaded machine never fails a case, and
-// short enough that a case that stalls fails within seconds, saying what it
-// waited for.
-constexpr ULONGLONG patience_ms = 10'000;
-
 // Wide enough for the longest line the program writes; tall enough that no
 // case scrolls its greeting away, however long its typed lines.
 constexpr SHORT screen_width = 80;
@@ -184,59 +178,64 @@ struct child {
   PROCESS_INFORMATION process{};
   HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
+  std::string restarts;                  // the starts tried again, for the report
 };
-
-// CREATE_NO_WINDOW gives the program a console with no window: started by
-// wine with no terminal, this driver has none to share, and AllocConsole
-// fails under Wine. The program joins the job before it runs, so the
-// console host it starts belongs to the job too.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& path, std::wstring command,
-                                         HANDLE job) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE,
-                      CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
-    return std::nullopt;
-  }
-  if (!AssignProcessToJobObject(job, process.hProcess)) {
-    const DWORD error = GetLastError();
-    TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    SetLastError(error);
-    return std::nullopt;
-  }
-  ResumeThread(process.hThread);
-  return process;
-}
-
-bool before(ULONGLONG deadline) { return GetTickCount64() < deadline; }
-
-std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
-
-bool has_ended(const PROCESS_INFORMATION& process) {
-  return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
-}
-
-// Joins the program's console; otherwise why not. Its console exists only
-// once the program has started up, so the attach is tried again every few
-// milliseconds, until the program has ended or patience runs out.
-std::optional<std::string> attach(const PROCESS_INFORMATION& process) {
-  FreeConsole();  // a driver started in a terminal has a console of its own
-  const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  while (!AttachConsole(process.dwProcessId)) {
-    if (has_ended(process)) return "the program ended before its console could be joined";
-    if (!before(deadline))
-      return "stalled: its console could not be joined within " + seconds_of_patience();
-    Sleep(2);
-  }
-  return std::nullopt;
-}
 
 HANDLE open_console(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Under Wine a new process now and then dies before any of its code runs,
+// saying "failed to map the shared user data: c0000018" on standard error:
+// the fixed address of that page was already taken. When that process is
+// the console host the program starts for its console, the program runs
+// with no console ("Can't allocate console" follows) and ends, with status
+// 1 where it was seen, before this driver could join a console: once in
+// 150 runs of this driver under a parallel build, each run starting 13
+// console hosts. The driver then starts it again, at most this many times
+// in all, and the report says so; a program that ends before its console
+// is joined at every start still fails its case.
+constexpr int most_starts = 3;
+
+// Starts path in a console of its own, joins that console and makes its
+// screen large enough; otherwise why not. CREATE_NO_WINDOW gives the
+// console no window: started by wine with no terminal, this driver has none
+// to share, and AllocConsole fails under Wine. The console exists only once
+// the program has started up, so the attach is tried again every few
+// milliseconds, until the program has ended or patience runs out.
+std::optional<std::string> start_joined(child& c, const std::string& what, const std::wstring& path,
+                                        const std::wstring& command, HANDLE job) {
+  for (int start = 1;; ++start) {
+    const std::optional<PROCESS_INFORMATION> process =
+        start_in_job(path, command, job, CREATE_NO_WINDOW);
+    if (!process) return what + " did not start: error " + std::to_string(GetLastError());
+    c.process = *process;
+    FreeConsole();  // a driver started in a terminal has a console of its own
+    const wait_end end =
+        wait_until(c.process.hProcess, [&] { return AttachConsole(c.process.dwProcessId) != 0; });
+    if (end == wait_end::stalled) {
+      return "stalled: its console could not be joined within " + seconds_of_patience();
+    }
+    if (end == wait_end::ended) {
+      if (start == most_starts) {
+        return what + " ended before its console could be joined, at each of its " +
+               std::to_string(most_starts) + " starts";
+      }
+      c.restarts += std::string(c.restarts.empty() ? "" : "; ") + "start " + std::to_string(start) +
+                    " of " + what + " ended before its console could be joined (status " +
+                    std::to_string(*exit_status(c.process.hProcess)) + ")";
+      CloseHandle(c.process.hProcess);
+      c.process = {};
+      continue;
+    }
+    c.input = open_console(L"CONIN$");
+    c.screen = open_console(L"CONOUT$");
+    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
+      return "could not enlarge the screen";
+    }
+    return std::nullopt;
+  }
 }
 
 INPUT_RECORD key(char16_t unit, bool down) {
@@ -305,24 +304,19 @@ std::size_t prompts_on(const std::vector<std::string>& rows) {
 // Polls the screen until it shows the count-th prompt with nothing typed
 // after it yet; otherwise why not: the program ended, or patience ran out.
 std::optional<std::string> wait_for_prompt(const child& c, std::size_t count) {
-  const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  for (;;) {
+  const std::string which = "prompt " + std::to_string(count);
+  switch (wait_until(c.process.hProcess, [&] {
     const std::vector<std::string> rows = screen_rows(c.screen);
-    if (prompts_on(rows) >= count && !rows.empty() && rows.back() == prompt) return std::nullopt;
-    const std::string which = "prompt " + std::to_string(count);
-    if (has_ended(c.process)) return "the program ended before " + which;
-    if (!before(deadline)) return "stalled: waited " + seconds_of_patience() + " for " + which;
-    Sleep(2);
+    return prompts_on(rows) >= count && !rows.empty() && rows.back() == prompt;
+  })) {
+    case wait_end::met:
+      return std::nullopt;
+    case wait_end::ended:
+      return "the program ended before " + which;
+    case wait_end::stalled:
+      break;
   }
-}
-
-std::optional<DWORD> wait_for_exit(const child& c) {
-  if (WaitForSingleObject(c.process.hProcess, static_cast<DWORD>(patience_ms)) != WAIT_OBJECT_0) {
-    return std::nullopt;
-  }
-  DWORD status = 0;
-  GetExitCodeProcess(c.process.hProcess, &status);
-  return status;
+  return "stalled: waited " + seconds_of_patience() + " for " + which;
 }
 
 // ---- Running a case ---------------------------------------------------------
@@ -396,35 +390,25 @@ std::string first_difference(const std::vector<std::string>& shown,
   return "";
 }
 
-struct outcome {
-  std::string failure;  // empty when the case passed
+// What a case saw: why it failed (empty when it passed), the screen's rows,
+// and the exit status once the program has ended.
+struct screen_outcome {
+  std::string failure;
   std::vector<std::string> rows;
   std::optional<DWORD> status;
 };
 
 // A case that stopped before its end: the screen so far, and the exit
 // status if the program has already ended.
-outcome failed(std::string why, const child& c) {
-  outcome r{std::move(why), screen_rows(c.screen), {}};
-  if (has_ended(c.process)) {
-    DWORD status = 0;
-    GetExitCodeProcess(c.process.hProcess, &status);
-    r.status = status;
-  }
-  return r;
+screen_outcome failed(std::string why, const child& c) {
+  return {std::move(why), screen_rows(c.screen), exit_status(c.process.hProcess)};
 }
 
 bool type_line(const child& c, const typed_line& line) { return type(c.input, line.keys + enter); }
 
-// Types the case's lines, ends the program as the case says and checks what
-// the screen shows and how the program ended.
-outcome run_steps(child& c, const console_case& cc) {
-  if (std::optional<std::string> why = attach(c.process)) return failed(std::move(*why), c);
-  c.input = open_console(L"CONIN$");
-  c.screen = open_console(L"CONOUT$");
-  if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
-    return failed("could not enlarge the screen", c);
-  }
+// Types the case's lines into the program's console, ends the program as
+// the case says and checks what the screen shows and how the program ended.
+screen_outcome run_steps(child& c, const console_case& cc) {
   if (cc.typed_ahead) {
     for (const typed_line& line : cc.lines) {
       if (!type_line(c, line)) return failed("could not type", c);
@@ -441,15 +425,15 @@ outcome run_steps(child& c, const console_case& cc) {
     return failed(*why + ", the one after the last line", c);
   }
 
-  outcome r;
+  screen_outcome r;
   if (cc.end == ending::end_of_input_key) {
     type(c.input, std::u16string{ctrl_z, enter});
-    r.status = wait_for_exit(c);
+    r.status = wait_for_exit(c.process.hProcess);
     r.rows = screen_rows(c.screen);
   } else {
     r.rows = screen_rows(c.screen);
     if (!close_console(c)) return failed("found no console host to close", c);
-    r.status = wait_for_exit(c);
+    r.status = wait_for_exit(c.process.hProcess);
   }
   if (!r.status) {
     r.failure = "stalled: still running " + seconds_of_patience() + " after " +
@@ -469,27 +453,60 @@ outcome run_steps(child& c, const console_case& cc) {
 // input, and the driver's hold on its console, so that the console's host
 // ends with it before the next case.
 void end_case(child& c) {
-  if (!has_ended(c.process)) {
-    TerminateProcess(c.process.hProcess, 1);
-    WaitForSingleObject(c.process.hProcess, static_cast<DWORD>(patience_ms));
+  if (c.process.hProcess == nullptr) return;  // it did not start
+  if (!exit_status(c.process.hProcess)) {
+    TerminateProcess(c.process.hProcess, ended_by_driver);
+    WaitForSingleObject(c.process.hProcess, patience_ms);
   }
   for (const HANDLE h : {c.input, c.screen}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
   FreeConsole();
-  CloseHandle(c.process.hThread);
   CloseHandle(c.process.hProcess);
 }
 
-outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
-  const std::optional<PROCESS_INFORMATION> process = start(program, L"\"" + program + L"\"", job);
-  if (!process) {
-    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+// Shortens a row of typed text that fills the screen's width, cutting it
+// between two characters.
+std::string shown(const std::string& row) {
+  if (row.size() <= 60) return row;
+  std::size_t cut = 40;
+  while ((static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80) --cut;
+  return row.substr(0, cut) + "…";
+}
+
+// What the report says of a case: the starts tried again, then on a pass
+// what the program did, as given, and on a failure the last rows of the
+// screen.
+outcome reported(const screen_outcome& s, const child& c, const std::string& passed) {
+  outcome r{s.failure, s.status, c.restarts};
+  if (!r.details.empty()) r.details += "; ";
+  if (s.failure.empty()) {
+    r.details += passed;
+  } else {
+    r.details += "screen:";
+    const std::size_t from = s.rows.size() > 12 ? s.rows.size() - 12 : 0;
+    for (std::size_t i = from; i < s.rows.size(); ++i) r.details += "\n    " + shown(s.rows[i]);
   }
-  child c{*process};
-  outcome r = run_steps(c, cc);
-  end_case(c);
   return r;
+}
+
+// What the program wrote after its greeting.
+std::string after_greeting(const std::vector<std::string>& rows) {
+  const std::vector<std::string> lines = program_lines(rows);
+  std::string text;
+  for (std::size_t i = std::size(greeting); i < lines.size(); ++i) {
+    text += (text.empty() ? "| " : " | ") + lines[i];
+  }
+  return text;
+}
+
+outcome drive(const std::wstring& program, HANDLE job, const console_case& cc) {
+  child c;
+  const std::optional<std::string> why =
+      start_joined(c, "the program", program, L"\"" + program + L"\"", job);
+  const screen_outcome r = why ? failed(*why, c) : run_steps(c, cc);
+  end_case(c);
+  return reported(r, c, after_greeting(r.rows));
 }
 
 // ---- Input from a file, answers on the console -------------------------------
@@ -536,100 +553,51 @@ std::optional<redirected_session> session_across_a_piece_boundary() {
 // The session run by cmd.exe in a console of its own, which holds the
 // program back with `pause` until this driver has joined the console and
 // pressed a key: the program could otherwise end, and its console with it,
-// before the driver could read the screen.
+// before the driver could read the screen. Its 150 answers in one report
+// line would say little: a pass reports their count instead.
 outcome drive_redirected(const std::wstring& program, HANDLE job) {
   const std::optional<redirected_session> session = session_across_a_piece_boundary();
   if (!session) return {"no line puts a character across the piece boundary", {}, {}};
-  wchar_t folder[MAX_PATH + 1];
-  wchar_t input_path[MAX_PATH + 1];
   wchar_t full_program[MAX_PATH + 1];
   wchar_t system[MAX_PATH + 1];
-  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"pie", 0, input_path) ||
-      !GetFullPathNameW(program.c_str(), MAX_PATH + 1, full_program, nullptr) ||
+  if (!GetFullPathNameW(program.c_str(), MAX_PATH + 1, full_program, nullptr) ||
       !GetSystemDirectoryW(system, MAX_PATH + 1)) {
-    return {"no path for the input file: error " + std::to_string(GetLastError()), {}, {}};
+    return {"no path for the program or cmd.exe: error " + std::to_string(GetLastError()), {}, {}};
   }
-  const HANDLE file = CreateFileW(input_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool wrote = file != INVALID_HANDLE_VALUE &&
-                     WriteFile(file, session->input.data(),
-                               static_cast<DWORD>(session->input.size()), &written, nullptr) &&
-                     written == session->input.size();
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (!wrote) return {"could not write the input file", {}, {}};
+  const std::optional<std::wstring> input_path = temporary_file(session->input);
+  if (!input_path) {
+    return {"could not write the input file: error " + std::to_string(GetLastError()), {}, {}};
+  }
 
-  const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
-  const std::optional<PROCESS_INFORMATION> process =
-      start(cmd,
-            L"cmd.exe /c \"pause >nul & \"" + std::wstring(full_program) + L"\" < \"" + input_path +
-                L"\"\"",
-            job);
-  if (!process) {
-    DeleteFileW(input_path);
-    return {"cmd.exe did not start: error " + std::to_string(GetLastError()), {}, {}};
-  }
-  child c{*process};
-  outcome r;
-  if (std::optional<std::string> why = attach(c.process)) {
+  child c;
+  screen_outcome r;
+  if (std::optional<std::string> why =
+          start_joined(c, "cmd.exe", std::wstring(system) + L"\\cmd.exe",
+                       L"cmd.exe /c \"pause >nul & \"" + std::wstring(full_program) + L"\" < \"" +
+                           *input_path + L"\"\"",
+                       job)) {
     r = failed(std::move(*why), c);
+  } else if (!type(c.input, std::u16string{enter})) {
+    r = failed("could not type", c);
+  } else if (!(r.status = wait_for_exit(c.process.hProcess))) {
+    r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
   } else {
-    c.input = open_console(L"CONIN$");
-    c.screen = open_console(L"CONOUT$");
-    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
-      r = failed("could not enlarge the screen", c);
-    } else if (!type(c.input, std::u16string{enter})) {
-      r = failed("could not type", c);
-    } else if (!(r.status = wait_for_exit(c))) {
-      r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
-    } else {
-      r.rows = screen_rows(c.screen);
-      if (*r.status != 0) {
-        r.failure = "exit status " + std::to_string(*r.status);
-      } else if (r.rows != session->rows) {
-        r.failure = first_difference(r.rows, session->rows);
-        if (r.failure.empty()) r.failure = "the screen shows other rows";
-      }
+    r.rows = screen_rows(c.screen);
+    if (*r.status != 0) {
+      r.failure = "exit status " + std::to_string(*r.status);
+    } else if (r.rows != session->rows) {
+      r.failure = first_difference(r.rows, session->rows);
+      if (r.failure.empty()) r.failure = "the screen shows other rows";
     }
   }
   end_case(c);
-  DeleteFileW(input_path);
-  return r;
-}
-
-// Shortens a row of typed text that fills the screen's width, cutting it
-// between two characters.
-std::string shown(const std::string& row) {
-  if (row.size() <= 60) return row;
-  std::size_t cut = 40;
-  while ((static_cast<unsigned char>(row[cut]) & 0xC0) == 0x80) --cut;
-  return row.substr(0, cut) + "…";
-}
-
-// One line per case: what the program wrote after its greeting, or on a
-// failure the last rows of the screen.
-void report(const console_case& cc, const case_start& started, const outcome& r) {
-  std::string line = case_head(started, r.failure.empty(), cc.name) + " ";
-  if (!r.failure.empty()) line += r.failure + "; ";
-  if (r.status) line += "status " + std::to_string(*r.status) + "; ";
-  std::vector<std::string> lines = program_lines(r.rows);
-  if (r.failure.empty()) {
-    for (std::size_t i = std::size(greeting); i < lines.size(); ++i) line += "| " + lines[i] + " ";
-  } else {
-    line += "screen:";
-    const std::size_t from = r.rows.size() > 12 ? r.rows.size() - 12 : 0;
-    for (std::size_t i = from; i < r.rows.size(); ++i) line += "\n    " + shown(r.rows[i]);
-  }
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  DeleteFileW(input_path->c_str());
+  return reported(r, c, "its " + std::to_string(r.rows.size()) + " rows as expected");
 }
 
 }  // namespace
 
 int main() {
-  const std::optional<std::wstring> given = program_to_drive("console_driver");
-  if (!given) return 2;
-  const std::wstring& program = *given;
   // Each case leaves this driver's console for the program's, and with it
   // any report written to that console.
   DWORD mode = 0;
@@ -637,35 +605,13 @@ int main() {
     std::fprintf(stderr, "console_driver: redirect standard output (as ctest does, or | cat)\n");
     return 2;
   }
-
-  int passed = 0;
-  int failed_count = 0;
-  const HANDLE job = job_ending_with_driver();
-  if (job == nullptr) {
-    std::fprintf(stderr, "console_driver: no job to hold the programs: error %lu\n",
-                 GetLastError());
-    return 2;
-  }
-  for (const console_case& cc : cases()) {
-    const case_start started = start_case();
-    const outcome r = drive(program, job, cc);
-    report(cc, started, r);
-    (r.failure.empty() ? passed : failed_count) += 1;
-  }
-  // Its 150 answers in one report line would say little: the count instead.
-  const console_case redirected{"input from a file, its answers on the console in pieces",
-                                {},
-                                false,
-                                ending::end_of_input_key};
-  const case_start started = start_case();
-  const outcome r = drive_redirected(program, job);
-  if (r.failure.empty()) {
-    std::printf("%s status 0; its %zu rows as expected\n",
-                case_head(started, true, redirected.name).c_str(), r.rows.size());
-  } else {
-    report(redirected, started, r);
-  }
-  (r.failure.empty() ? passed : failed_count) += 1;
-  std::printf("%d passed, %d failed\n", passed, failed_count);
-  return failed_count == 0 ? 0 : 1;
+  return run_driver("console_driver", [](const std::wstring& program, HANDLE job) {
+    std::vector<driver_case> all;
+    for (const console_case& cc : cases()) {
+      all.push_back({std::string(cc.name), [=] { return drive(program, job, cc); }});
+    }
+    all.push_back({"input from a file, its answers on the console in pieces",
+                   [=] { return drive_redirected(program, job); }});
+    return all;
+  });
 }

@@ -1,64 +1,99 @@
-// What the Windows test drivers share: the program to drive, from the
-// command line, a job that holds the programs they start, and the head of
-// each case's line in their reports.
+// What the Windows test drivers share: their patience; starting the program
+// in a job that ends it with the driver; waiting for it and reading its exit
+// status; a temporary file of input; and the run of a table of cases, with
+// one line per case in the report.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The one argument, the path of pierwsza.exe; nothing, after a usage line
-// on standard error, when there is not exactly one.
-inline std::optional<std::wstring> program_to_drive(const char* driver) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv == nullptr || argc != 2) {
-    std::fprintf(stderr, "usage: %s PATH-TO-pierwsza.exe\n", driver);
-    return std::nullopt;
-  }
-  std::wstring program = argv[1];
-  LocalFree(argv);
-  return program;
-}
+// The longest wait for anything the program should show or do. Far above
+// the few milliseconds it takes, so a loaded machine never fails a case, and
+// short enough that a case that stalls fails within seconds, saying what it
+// waited for.
+constexpr DWORD patience_ms = 10'000;
 
-// A job that ends every program put in it once this driver ends, however it
-// ends: a program left waiting for input would keep Wine's server running,
-// and whatever waits for that server to stop would wait for ever.
-inline HANDLE job_ending_with_driver() {
-  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job != nullptr &&
-      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
-}
+// The patience as the reports give it: "10 s".
+std::string seconds_of_patience();
 
-// When a case started.
-struct case_start {
-  SYSTEMTIME time_of_day;
-  ULONGLONG ticks_ms;
+// The exit status of a program that a driver ended itself, when its patience
+// ran out or its case was over; the program itself exits with 0 or 1.
+constexpr DWORD ended_by_driver = 99;
+
+// ---- Starting the program ---------------------------------------------------
+
+// Standard streams given to a program, which it inherits.
+struct standard_handles {
+  HANDLE input;
+  HANDLE output;
+  HANDLE error;
 };
 
-inline case_start start_case() {
-  case_start c{};
-  GetLocalTime(&c.time_of_day);
-  c.ticks_ms = GetTickCount64();
-  return c;
-}
+// Starts path with the given command line and creation flags, suspended
+// until it has joined the job, so that whatever it starts (the console host
+// of a console of its own too) belongs to the job as well. With handles it
+// inherits them, as its standard streams; without, it inherits no handle.
+// The process, with its thread handle already closed; nothing when it did
+// not start, GetLastError then saying why.
+std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path, std::wstring command,
+                                                HANDLE job, DWORD flags,
+                                                const standard_handles* handles = nullptr);
 
-// The head of a case's line in a report: when it started, whether it
-// passed, its name and how long it took, so that a case that stalls shows
-// where the time went.
-inline std::string case_head(const case_start& c, bool passed, std::string_view name) {
-  char time[16];
-  std::snprintf(time, sizeof time, "[%02u:%02u:%02u] ", c.time_of_day.wHour, c.time_of_day.wMinute,
-                c.time_of_day.wSecond);
-  return time + std::string(passed ? "pass  " : "FAIL  ") + std::string(name) + " (" +
-         std::to_string(GetTickCount64() - c.ticks_ms) + " ms):";
-}
+// ---- Waiting for it ---------------------------------------------------------
+
+// The exit status of a program that has ended; nothing while it runs.
+std::optional<DWORD> exit_status(HANDLE process);
+
+// The exit status once the program has ended; nothing when it still runs
+// after patience_ms.
+std::optional<DWORD> wait_for_exit(HANDLE process);
+
+// How a wait for something the program should do ended.
+enum class wait_end {
+  met,      // it did it
+  ended,    // the program ended without doing it
+  stalled,  // patience ran out
+};
+
+// Asks done() every 2 ms until it holds, the program has ended or patience
+// has run out. Whether the program has ended is asked before done(), so a
+// program that did what was awaited and then ended counts as having done it.
+wait_end wait_until(HANDLE process, const std::function<bool()>& done);
+
+// ---- Input in a file --------------------------------------------------------
+
+// Writes all of text to h; false when the write fails or falls short.
+bool write_all(HANDLE h, std::string_view text);
+
+// A new file in the temporary folder that holds text: its path, or nothing
+// when it could not be written. Whoever asked for it deletes it.
+std::optional<std::wstring> temporary_file(std::string_view text);
+
+// ---- The cases and the report -----------------------------------------------
+
+// How a case ended.
+struct outcome {
+  std::string failure;          // empty when the case passed
+  std::optional<DWORD> status;  // the program's exit status, once it has ended
+  std::string details;          // what the program did, reported either way
+};
+
+struct driver_case {
+  std::string name;
+  std::function<outcome()> run;
+};
+
+// The whole of a driver's run, its main: the one argument is the path of
+// pierwsza.exe (without exactly one, a usage line and 2); every case that
+// cases() gives, for that program and a job that ends whatever the driver
+// starts once the driver ends, runs in turn and reports one line, which
+// says when it started, how long it took and how it ended; then a summary.
+// 0 when every case passed, 1 when any failed.
+int run_driver(
+    const char* driver,
+    const std::function<std::vector<driver_case>(const std::wstring& program, HANDLE job)>& cases);

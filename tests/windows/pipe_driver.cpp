@@ -35,15 +35,6 @@
 
 namespace {
 
-// The longest wait for anything the program should do. Far above the few
-// milliseconds it takes, so a loaded machine never fails a case, and short
-// enough that a stalled case fails within seconds.
-constexpr DWORD patience_ms = 10'000;
-
-// The exit status of a program that the driver ended when its patience ran
-// out; the program itself exits with 0 or 1.
-constexpr DWORD ended_by_driver = 99;
-
 // The buffer of each nonblocking pipe: far smaller than the program's output
 // and its 64 KiB writes, so the pipe is full again and again.
 constexpr DWORD small_buffer = 4096;
@@ -162,25 +153,15 @@ std::optional<pipe_ends> ordinary_pipe(program_end end) {
   return p;
 }
 
-// A file holding text, read from its start by the program and deleted once
-// the last handle to it is closed.
+// A file holding text, for the program to read from its start, deleted
+// once the last handle to it is closed.
 HANDLE file_holding(std::string_view text) {
-  wchar_t folder[MAX_PATH + 1];
-  wchar_t path[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"pie", 0, path) == 0) {
-    return INVALID_HANDLE_VALUE;
-  }
+  const std::optional<std::wstring> path = temporary_file(text);
+  if (!path) return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES sa = inheritable();
-  const HANDLE h = CreateFileW(
-      path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  DWORD written = 0;
-  if (h == INVALID_HANDLE_VALUE ||
-      !WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-      written != text.size() || SetFilePointer(h, 0, nullptr, FILE_BEGIN) != 0) {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    return INVALID_HANDLE_VALUE;
-  }
+  const HANDLE h = CreateFileW(path->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               &sa, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) DeleteFileW(path->c_str());
   return h;
 }
 
@@ -193,32 +174,11 @@ std::wstring mark_of(int id) {
 
 // Starts the program on the given standard handles, with no console: every
 // stream it has is a pipe or a file.
-std::optional<PROCESS_INFORMATION> start(const std::wstring& program, int id, HANDLE job, HANDLE in,
-                                         HANDLE out, HANDLE err) {
-  std::wstring command = L"\"" + program + L"\" " + mark_of(id);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                      DETACHED_PROCESS | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
-    return std::nullopt;
-  }
-  if (!AssignProcessToJobObject(job, process.hProcess)) {
-    TerminateProcess(process.hProcess, ended_by_driver);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return std::nullopt;
-  }
-  ResumeThread(process.hThread);
-  CloseHandle(process.hThread);
-  return process;
+std::optional<PROCESS_INFORMATION> start(const std::wstring& program, int id, HANDLE job,
+                                         const standard_handles& streams) {
+  return start_in_job(program, L"\"" + program + L"\" " + mark_of(id), job, DETACHED_PROCESS,
+                      &streams);
 }
-
-std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
 
 // Ends the program when it has not ended within the driver's patience: the
 // driver reads its output until the program closes it, which a stalled
@@ -252,13 +212,6 @@ class watchdog {
   std::thread thread_;
 };
 
-// The exit status of a program that has ended.
-DWORD exit_status(HANDLE process) {
-  DWORD status = 0;
-  GetExitCodeProcess(process, &status);
-  return status;
-}
-
 // Everything the pipe brings until its writers have all closed it.
 std::string read_to_end(HANDLE h) {
   std::string text;
@@ -285,26 +238,14 @@ std::string queued_in(HANDLE h) {
 // written them. Otherwise why not, when the program ended or patience ran
 // out first.
 std::optional<std::string> wait_for_output(HANDLE h, std::size_t size, HANDLE process) {
-  const ULONGLONG deadline = GetTickCount64() + patience_ms;
-  for (;;) {
-    // Whether it has ended is asked first, so that all it wrote is counted.
-    const bool ended = WaitForSingleObject(process, 2) == WAIT_OBJECT_0;
-    DWORD available = 0;
-    if (PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available >= size) {
-      return std::nullopt;
-    }
-    if (ended || GetTickCount64() >= deadline) {
-      return "waited for " + std::to_string(size) + " bytes of output, but " +
-             (ended ? "the program ended" : seconds_of_patience() + " passed") + " with " +
-             std::to_string(available) + " in the pipe";
-    }
-  }
-}
-
-bool send(HANDLE h, std::string_view text) {
-  DWORD written = 0;
-  return WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
+  DWORD available = 0;
+  const wait_end end = wait_until(process, [&] {
+    return PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available >= size;
+  });
+  if (end == wait_end::met) return std::nullopt;
+  return "waited for " + std::to_string(size) + " bytes of output, but " +
+         (end == wait_end::ended ? "the program ended" : seconds_of_patience() + " passed") +
+         " with " + std::to_string(available) + " in the pipe";
 }
 
 // ---- Processor time ---------------------------------------------------------
@@ -414,12 +355,6 @@ idle_pause pause_while_waited_for(HANDLE process, int id) {
 
 // ---- The cases --------------------------------------------------------------
 
-struct outcome {
-  std::string failure;  // empty when the case passed
-  std::optional<DWORD> status;
-  std::string note;  // a measurement, reported either way
-};
-
 // What a case checks once the program has ended: the first of the failures
 // found along the way, then its streams and status.
 std::string compare(std::string_view failure, const streams& got, const streams& expected,
@@ -427,6 +362,7 @@ std::string compare(std::string_view failure, const streams& got, const streams&
   if (!failure.empty()) return std::string(failure);
   if (std::string d = difference("standard output", got.out, expected.out); !d.empty()) return d;
   if (std::string d = difference("standard error", got.err, expected.err); !d.empty()) return d;
+  if (!status) return "the program's exit status could not be read";
   if (*status != expected_status) return "exit status " + std::to_string(*status);
   return "";
 }
@@ -468,11 +404,13 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, file, out->theirs, err->theirs);
+      start(program, id, job, {file, out->theirs, err->theirs});
   close(file);
   close(out->theirs);
   close(err->theirs);
-  if (!process) return {"the program did not start", {}, {}};
+  if (!process) {
+    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+  }
   outcome r;
   streams got;
   std::atomic<std::size_t> taken = 0;
@@ -498,7 +436,7 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
   }
   close(out->ours);
   const std::string stall = guard.stall();
-  r.status = exit_status(process->hProcess);
+  r.status = wait_for_exit(process->hProcess);
   got.err = read_to_end(err->ours);
   close(*err);
   CloseHandle(process->hProcess);
@@ -509,8 +447,8 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
   } else {
     r.failure =
         compare(stall.empty() ? pause.failure : stall, got, expected_run(input), r.status, 0);
-    r.note = std::to_string(got.out.size()) + " bytes arrived";
-    if (!pause.note.empty()) r.note += "; " + pause.note;
+    r.details = std::to_string(got.out.size()) + " bytes arrived";
+    if (!pause.note.empty()) r.details += "; " + pause.note;
   }
   return r;
 }
@@ -533,11 +471,13 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, in->theirs, out->theirs, err->theirs);
+      start(program, id, job, {in->theirs, out->theirs, err->theirs});
   close(in->theirs);
   close(out->theirs);
   close(err->theirs);
-  if (!process) return {"the program did not start", {}, {}};
+  if (!process) {
+    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+  }
   watchdog guard(process->hProcess, [&] {
     return "it to take its input and end: " + queued_in(out->ours) +
            " bytes were queued in its output pipe and " + queued_in(err->ours) +
@@ -546,12 +486,12 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   const feed_result fed = feed(process->hProcess, in->ours, out->ours);
   close(in->ours);
   const std::string stall = guard.stall();
-  outcome r{"", exit_status(process->hProcess), fed.note};
+  outcome r{"", wait_for_exit(process->hProcess), fed.note};
   const streams got{read_to_end(out->ours), read_to_end(err->ours)};
   close(*out);
   close(*err);
   CloseHandle(process->hProcess);
-  r.failure = compare(stall.empty() ? fed.failure : stall, got, expected_run(input), *r.status, 0);
+  r.failure = compare(stall.empty() ? fed.failure : stall, got, expected_run(input), r.status, 0);
   return r;
 }
 
@@ -568,7 +508,7 @@ outcome late_input(const std::wstring& program, HANDLE job, int id) {
         wait_for_output(out, expected_run("").out.size(), process);
     const idle_pause pause = pause_while_waited_for(process, id);
     for (const std::string_view piece : pieces) {
-      send(in, piece);
+      write_all(in, piece);
       Sleep(50);
     }
     return feed_result{no_prompt.value_or(pause.failure), pause.note};
@@ -588,71 +528,38 @@ outcome zero_length_write(const std::wstring& program, HANDLE job, int id,
                           std::optional<pipe_ends> in) {
   const std::string second = std::string(console::read_size + 1000, '0') + "19\n";
   const auto feed = [&](HANDLE process, HANDLE to_program, HANDLE out) {
-    send(to_program, "17\n");
+    write_all(to_program, "17\n");
     const std::optional<std::string> no_prompt =
         wait_for_output(out, expected_run("17\n").out.size(), process);
-    send(to_program, "");
+    write_all(to_program, "");
     Sleep(100);  // time for the program's read to return the empty write
-    send(to_program, second);
+    write_all(to_program, second);
     return feed_result{no_prompt.value_or(""), ""};
   };
   return fed_input(program, id, job, std::move(in), "17\n" + second, feed);
 }
 
-// One line per case: when it started, how long it took, and how it ended.
-void report(std::string_view name, const case_start& started, const outcome& r) {
-  std::string line = case_head(started, r.failure.empty(), name);
-  const char* separator = " ";
-  for (const std::string& part :
-       {r.failure, r.status ? "status " + std::to_string(*r.status) : "", r.note}) {
-    if (part.empty()) continue;
-    line += separator + part;
-    separator = "; ";
-  }
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int main() {
-  const std::optional<std::wstring> given = program_to_drive("pipe_driver");
-  if (!given) return 2;
-  const std::wstring& program = *given;
-  const HANDLE job = job_ending_with_driver();
-  if (job == nullptr) {
-    std::fprintf(stderr, "pipe_driver: no job to hold the programs: error %lu\n", GetLastError());
-    return 2;
-  }
-  struct named_case {
-    std::string_view name;
-    std::function<outcome()> run;
-  };
-  const named_case cases[] = {
-      {"(a) output a nonblocking pipe with a 4 KiB buffer, read 1 KiB per ms, with a pause",
-       [&] { return slow_reader(program, job, reader::reads, 1); }},
-      {"(a) the same, the reader waiting in blocking reads",
-       [&] { return slow_reader(program, job, reader::waits_in_reads, 2); }},
-      {"(b) output a nonblocking pipe whose reader leaves after 1 KiB",
-       [&] { return slow_reader(program, job, reader::leaves, 3); }},
-      {"(c) input a nonblocking pipe whose lines come late, in pieces",
-       [&] { return late_input(program, job, 4); }},
-      {"(d) input an ordinary pipe with a zero-length write between two lines",
-       [&] { return zero_length_write(program, job, 5, ordinary_pipe(program_end::reads)); }},
-      {"(d) the same, a pipe of messages read as messages",
-       [&] {
-         return zero_length_write(program, job, 6,
-                                  named_pipe(program_end::reads, 6, PIPE_TYPE_MESSAGE, PIPE_WAIT,
-                                             PIPE_READMODE_MESSAGE | PIPE_WAIT));
-       }},
-  };
-  int failed = 0;
-  for (const named_case& c : cases) {
-    const case_start started = start_case();
-    const outcome r = c.run();
-    report(c.name, started, r);
-    failed += !r.failure.empty();
-  }
-  std::printf("%d passed, %d failed\n", static_cast<int>(std::size(cases)) - failed, failed);
-  return failed == 0 ? 0 : 1;
+  return run_driver("pipe_driver", [](const std::wstring& program, HANDLE job) {
+    return std::vector<driver_case>{
+        {"(a) output a nonblocking pipe with a 4 KiB buffer, read 1 KiB per ms, with a pause",
+         [=] { return slow_reader(program, job, reader::reads, 1); }},
+        {"(a) the same, the reader waiting in blocking reads",
+         [=] { return slow_reader(program, job, reader::waits_in_reads, 2); }},
+        {"(b) output a nonblocking pipe whose reader leaves after 1 KiB",
+         [=] { return slow_reader(program, job, reader::leaves, 3); }},
+        {"(c) input a nonblocking pipe whose lines come late, in pieces",
+         [=] { return late_input(program, job, 4); }},
+        {"(d) input an ordinary pipe with a zero-length write between two lines",
+         [=] { return zero_length_write(program, job, 5, ordinary_pipe(program_end::reads)); }},
+        {"(d) the same, a pipe of messages read as messages",
+         [=] {
+           return zero_length_write(program, job, 6,
+                                    named_pipe(program_end::reads, 6, PIPE_TYPE_MESSAGE, PIPE_WAIT,
+                                               PIPE_READMODE_MESSAGE | PIPE_WAIT));
+         }},
+    };
+  });
 }
