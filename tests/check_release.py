@@ -481,7 +481,8 @@ def install_upgrade_uninstall(args, steps):
     before = entries_under(drive)
 
     # A silent install: the three files as the package holds them, the
-    # program answering from there, its entry in the installed programs.
+    # program answering from there, its entry in the installed programs and
+    # the registry value that stands for its shortcut.
     prefix.msiexec(f"msiexec /i {msi.name} /qn", "/i", msi, "/qn")
     folder = drive / "Program Files/pierwsza"
     names = ["pierwsza.exe", "LICENSE.txt", "CZYTAJ.txt"]
@@ -491,6 +492,8 @@ def install_upgrade_uninstall(args, steps):
             raise Fault(f"{folder / name} is not the file the package holds")
     steps.answers(args.work, [prefix.wine, folder / "pierwsza.exe"])
     prefix.expect_registered(args.product_code, args.version)
+    if (prefix.registry(r"HKLM\Software\pierwsza") or {}).get("StartMenuShortcut") != "0x1":
+        raise Fault(r"The install wrote no StartMenuShortcut=1 in HKLM\Software\pierwsza")
 
     # The shortcut: Wine puts the shortcuts of a per-machine install in the
     # user's Start menu; Windows puts them in the one of all users.
