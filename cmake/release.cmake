@@ -171,34 +171,46 @@ set(CPACK_PIERWSZA_UUID_NAMESPACE ${PIERWSZA_UUID_NAMESPACE})
 configure_file(cmake/package_options.cmake.in package_options.cmake @ONLY)
 include(CPack)
 
-# The install and the packages as a user gets them. Instrumented builds are
-# not what users get, so they skip these. Each check bounds every program it
-# starts; the time-outs below, a few times a check's usual length and above
-# its longest bounded step, catch a check that stalls anywhere else.
+# The install and the packages as a user gets them: tests/check_release.py
+# checks each (its docstrings say what each check proves); where one tool's
+# verdict is enough, the test is that tool. Instrumented builds are not what
+# users get, so they skip these. Each check bounds every program it starts;
+# the time-outs below, a few times a check's usual length and above its
+# longest bounded step, catch a check that stalls anywhere else.
 if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZA_COVERAGE)
-  set(check ${CMAKE_COMMAND} -D BUILD_DIR=${CMAKE_BINARY_DIR} -D CPACK=${CMAKE_CPACK_COMMAND}
-    -D PACKAGE=${package} -D EPOCH=${PIERWSZA_SOURCE_DATE_EPOCH})
-  set(script ${PROJECT_SOURCE_DIR}/cmake/check_release.cmake)
+  find_package(Python3 3.11 COMPONENTS Interpreter)
+  if(NOT Python3_FOUND)
+    if(PIERWSZA_REQUIRE_TESTS)
+      message(FATAL_ERROR "The package checks need Python 3.11 or later "
+        "(Debian: apt-get install python3)")
+    endif()
+    message(STATUS "Skipping the package checks: they need Python 3.11 or later")
+    return()
+  endif()
+  set(check ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/check_release.py)
+  set(options --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND} --package ${package}
+    --epoch ${PIERWSZA_SOURCE_DATE_EPOCH})
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1)
   if(WIN32 AND NOT CMAKE_RC_COMPILER MATCHES "windres")
     message(STATUS "Skipping the check of the zip: it reads the version resource back with windres")
   elseif(WIN32)
-    add_test(NAME release.zip COMMAND ${check} -D CHECK=zip -D WORK=${CMAKE_BINARY_DIR}/release-zip
-      -D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -D RC=${CMAKE_RC_COMPILER}
-      -D VERSION=${PROJECT_VERSION} -P ${script})
+    add_test(NAME release.zip COMMAND ${check} zip ${options} --work ${CMAKE_BINARY_DIR}/release-zip
+      --version ${PROJECT_VERSION} --windres ${CMAKE_RC_COMPILER}
+      -- ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(release.zip PROPERTIES TIMEOUT 240)
     # The installer runs under Wine's msiexec, the emulator of the windows
     # preset.
     if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
       set(msi_prefix ${CMAKE_BINARY_DIR}/msi-prefix)
-      add_test(NAME release.msi COMMAND ${check} -D CHECK=msi -D WORK=${CMAKE_BINARY_DIR}/release-msi
-        -D WINEPREFIX=${msi_prefix} -D VERSION=${PROJECT_VERSION}
-        -D PRODUCT_CODE=${PIERWSZA_PRODUCT_CODE} -D UUID_NAMESPACE=${PIERWSZA_UUID_NAMESPACE}
-        -D WXS=${CPACK_PIERWSZA_WXS} -P ${script})
+      add_test(NAME release.msi COMMAND ${check} msi ${options}
+        --work ${CMAKE_BINARY_DIR}/release-msi --version ${PROJECT_VERSION} --cmake ${CMAKE_COMMAND}
+        --prefix ${msi_prefix} --product-code ${PIERWSZA_PRODUCT_CODE}
+        --uuid-namespace ${PIERWSZA_UUID_NAMESPACE} --wxs ${CPACK_PIERWSZA_WXS}
+        --package-script ${CPACK_EXTERNAL_PACKAGE_SCRIPT})
       # However the check ends, even stopped at its time-out, the server of
-      # its prefix stops after it, and with it every program of the prefix
-      # (wineserver --kill exits with 1 when none was left running).
-      add_test(NAME release.msi.stop_wine COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${msi_prefix}
-        sh -c "timeout --kill-after=5 30 wineserver --kill; test $? -le 1")
+      # its prefix stops after it, and with it every program of the prefix.
+      add_test(NAME release.msi.stop_wine COMMAND ${Python3_EXECUTABLE}
+        ${PROJECT_SOURCE_DIR}/scripts/steps.py wine-prefix stop ${msi_prefix})
       set_tests_properties(release.msi PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED msi_prefix)
       set_tests_properties(release.msi.stop_wine PROPERTIES TIMEOUT 60
         FIXTURES_CLEANUP msi_prefix)
@@ -209,19 +221,32 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
         "which CMAKE_CROSSCOMPILING_EMULATOR does not name")
     endif()
   else()
-    add_test(NAME release.tgz COMMAND ${check} -D CHECK=tgz -D WORK=${CMAKE_BINARY_DIR}/release-tgz
-      -D BINDIR=${CMAKE_INSTALL_BINDIR} -D MANDIR=${CMAKE_INSTALL_MANDIR}
-      -D DOCDIR=${CMAKE_INSTALL_DOCDIR} -D "EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -P ${script})
+    add_test(NAME release.tgz COMMAND ${check} tgz ${options} --work ${CMAKE_BINARY_DIR}/release-tgz
+      --cmake ${CMAKE_COMMAND} --bindir ${CMAKE_INSTALL_BINDIR} --mandir ${CMAKE_INSTALL_MANDIR}
+      --docdir ${CMAKE_INSTALL_DOCDIR} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(release.tgz PROPERTIES TIMEOUT 240)
     if(NOT CMAKE_CROSSCOMPILING)
-      add_test(NAME release.deb COMMAND ${check} -D CHECK=deb -D WORK=${CMAKE_BINARY_DIR}/release-deb
-        -D VERSION=${PROJECT_VERSION} -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1
-        -D LICENSE=${PROJECT_SOURCE_DIR}/LICENSE -P ${script})
-      set_tests_properties(release.deb PROPERTIES TIMEOUT 300)
+      set(deb_work ${CMAKE_BINARY_DIR}/release-deb)
+      add_test(NAME release.deb COMMAND ${check} deb ${options} --work ${deb_work}
+        --version ${PROJECT_VERSION} --page ${page} --license ${PROJECT_SOURCE_DIR}/LICENSE)
+      set_tests_properties(release.deb PROPERTIES TIMEOUT 300 FIXTURES_SETUP deb)
       set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
+      # lintian, on the package release.deb made: no error and no warning;
+      # its informational tags go to the log.
+      execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE deb_architecture
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET TIMEOUT 60)
+      add_test(NAME release.deb.lintian COMMAND lintian --display-info --fail-on error,warning
+        ${deb_work}/package/pierwsza_${PROJECT_VERSION}_${deb_architecture}.deb)
+      set_tests_properties(release.deb.lintian PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED deb)
     endif()
-    add_test(NAME release.manual COMMAND ${check} -D CHECK=manual
-      -D PAGE=${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1 -P ${script})
-    set_tests_properties(release.manual PROPERTIES TIMEOUT 120)
+    # The manual page renders without a warning on groff's own device and
+    # on the two that man uses on a terminal. groff warns and succeeds, so
+    # anything it writes (or a failure) fails the test.
+    add_test(NAME release.manual COMMAND sh -c [[
+      for device in ps utf8 ascii; do
+        { groff -k -man -ww -z -T$device "$0" 2>&1 || echo "exit status $?"; } |
+          sed "s/^/groff -T$device: /"
+      done]] ${page})
+    set_tests_properties(release.manual PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION .)
   endif()
 endif()

@@ -71,11 +71,13 @@ def _tail(path, lines=40):
         return ""
 
 
-def bounded(seconds, what, argv, *, log_to=None, append=False, quiet=False, env=None, cwd=None):
+def bounded(seconds, what, argv, *, log_to=None, append=False, quiet=False, env=None, cwd=None,
+            stdin=None):
     """Runs argv as the step WHAT within SECONDS and returns its status, or
     STALLED when it was stopped at the bound. With log_to, its output goes
     to that file (after what it holds, with append), whose end is shown when
-    the step fails; quiet logs nothing while all goes well."""
+    the step fails; with stdin, an open file, it reads that file as its
+    input; quiet logs nothing while all goes well."""
     argv = [str(a) for a in argv]
     command = " ".join(argv)
     if not quiet:
@@ -84,7 +86,7 @@ def bounded(seconds, what, argv, *, log_to=None, append=False, quiet=False, env=
     output = open(log_to, "ab" if append else "wb") if log_to else None
     # A process group of its own, not a session: a step keeps the terminal,
     # so an interrupt typed there reaches it and this script alike.
-    process = subprocess.Popen(argv, env=env, cwd=cwd, stdout=output,
+    process = subprocess.Popen(argv, env=env, cwd=cwd, stdin=stdin, stdout=output,
                                stderr=subprocess.STDOUT if output else None, process_group=0)
     try:
         status = process.wait(timeout=seconds)
