@@ -1,6 +1,11 @@
 # What the scripts run with cmake -P share (package.cmake, package_after.cmake).
 
 get_filename_component(steps_py ${CMAKE_CURRENT_LIST_DIR}/../scripts/steps.py ABSOLUTE)
+# The interpreter itself, asked once: python3 on the PATH may be a version
+# manager's shim, which takes a second to start, and every step starts one.
+find_program(python3 NAMES python3 REQUIRED)
+execute_process(COMMAND ${python3} -c "import sys; print(sys.executable)" TIMEOUT 60
+  OUTPUT_VARIABLE python OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 # Stops the script with the arguments, joined, as its message.
 function(fail)
@@ -28,7 +33,6 @@ endfunction()
 # stopped with all it started at its bound, and named. A step that fails or
 # stalls stops the script with what it wrote on its standard error.
 function(run_step name seconds)
-  find_program(python NAMES python3 REQUIRED)
   cmake_parse_arguments(PARSE_ARGV 2 step "" "" "")
   # A literal replace on the list keeps an argument's escaped semicolons.
   set(bounded "COMMAND;${python};${steps_py};bounded;--quiet;${seconds};${name}")

@@ -2,6 +2,9 @@
 # scripts/steps.py, which says what a bounded step does.
 
 steps_py=$(dirname "${BASH_SOURCE[0]}")/steps.py
+# The interpreter itself, asked once: python3 on the PATH may be a version
+# manager's shim, which takes a second to start, and every step starts one.
+steps_python=$(timeout 60 python3 -c 'import sys; print(sys.executable)')
 
 # Prints a line stamped with the time of day.
 log() {
@@ -13,7 +16,7 @@ log() {
 # A stop or an interrupt that reaches the script is passed on to the step.
 bounded() {
   local pid status=0
-  python3 "$steps_py" bounded "$@" 0<&0 &
+  "$steps_python" "$steps_py" bounded "$@" 0<&0 &
   pid=$!
   trap 'kill -TERM "$pid" 2>/dev/null; wait "$pid"; exit 130' INT TERM
   wait "$pid" || status=$?
@@ -24,8 +27,8 @@ bounded() {
 # Starts the Wine prefix that WINEPREFIX names, with one server for all
 # that runs in it; stop_wine_prefix stops that server and its programs.
 start_wine_prefix() {
-  python3 "$steps_py" wine-prefix start "$WINEPREFIX"
+  "$steps_python" "$steps_py" wine-prefix start "$WINEPREFIX"
 }
 stop_wine_prefix() {
-  [ -z "${WINEPREFIX:-}" ] || python3 "$steps_py" wine-prefix stop "$WINEPREFIX"
+  [ -z "${WINEPREFIX:-}" ] || "$steps_python" "$steps_py" wine-prefix stop "$WINEPREFIX"
 }
