@@ -28,7 +28,7 @@ namespace console {
 
 // The most bytes that one read of standard input delivers: the size of the
 // line reader's buffer. Nothing outside the program sees it: any size of a
-// few bytes or more gives the same answers (an equivalent change).
+// few bytes or more gives the same answers.
 inline constexpr std::size_t read_size = 4096;
 
 // Written to standard error when standard output cannot be written.
@@ -64,8 +64,7 @@ struct read_result {
   std::size_t size;  // bytes placed in the buffer; nonzero exactly when status is data
 };
 
-// What a read that placed no bytes gives, for the reason why. Its size is
-// read only with data: any value here would be an equivalent change.
+// What a read that placed no bytes gives, for the reason why.
 constexpr read_result no_bytes(read_status why) { return {why, 0}; }
 
 // Standard input, tied to standard output.

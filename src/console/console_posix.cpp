@@ -65,8 +65,6 @@ bool close_output() {
 // A failed fstat counts as a stream that may wait.
 bool input_may_wait() {
   struct stat status {};
-  // fstat gives 0 or −1, so `< 0` for `!= 0` would be an equivalent change,
-  // and so would `> 0`: the status a failure leaves zero is no regular file.
   return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
 }
 

@@ -21,7 +21,7 @@ std::size_t encode(char32_t c, char* out) {
     return 2;
   }
   if (c < 0x10000) {
-    out[0] = byte(0xE0 | (c >> 12));  // c >> 12 < 16: ^ or + would be equivalent
+    out[0] = byte(0xE0 | (c >> 12));
     out[1] = byte(0x80 | ((c >> 6) & 0x3F));
     out[2] = byte(0x80 | (c & 0x3F));
     return 3;

@@ -33,9 +33,8 @@ constexpr DWORD first_pause_ms = 1;
 // Sleeps for pause_ms, and doubles it for the next time, up to 50 ms.
 void back_off(DWORD& pause_ms) {
   Sleep(pause_ms);
-  // Any factor that reaches the cap in a few tries, 3 too, would be an
-  // equivalent change; without one, the program wakes a thousand times a
-  // second.
+  // Without the doubling, a partner that stays idle would wake the program
+  // a thousand times a second.
   pause_ms = std::min<DWORD>(pause_ms * 2, 50);
 }
 
@@ -63,7 +62,7 @@ bool write_file(HANDLE h, std::string_view text) {
       pause_ms = first_pause_ms;
     } else if (GetFileType(h) != FILE_TYPE_PIPE) {
       return false;
-    } else if (size > 1) {  // > 2 would be equivalent: the reader makes room anyway
+    } else if (size > 1) {
       most = size / 2;
     } else {
       back_off(pause_ms);
@@ -86,8 +85,8 @@ bool write_console(HANDLE h, std::string_view text) {
       DWORD written = 0;
       const BOOL wrote =
           WriteConsoleW(h, wide.data() + done, static_cast<DWORD>(units - done), &written, nullptr);
-      // A console that takes no unit without failing, or fails after taking
-      // some, does not exist: && for || would be an equivalent change.
+      // A console that takes no unit has failed too: trying it again would
+      // loop for ever.
       if (!wrote || written == 0) return false;
       done += static_cast<int>(written);
     }

@@ -24,8 +24,8 @@ bool fold_digits(std::uint64_t& n, std::string_view bytes) {
     std::uint64_t chunk = 0;
     bool has_cr = false;
     for (std::size_t i = 0; i < chunk_weights.size(); ++i) {
-      // A chunk flagged for a byte that is no CR only takes the path byte by
-      // byte, to the same value: flagging more is an equivalent change.
+      // A chunk holding a CR is left to the loop byte by byte, which stops
+      // at it.
       has_cr |= bytes[i] == '\r';
       chunk += byte_value(bytes[i]) * chunk_weights[i];
     }

@@ -43,9 +43,9 @@ bool fold_digits(std::uint64_t& n, std::string_view bytes);
 // typing after its end-of-input key.
 template <byte_source Source>
 bool refill(Source& source, line_reader& reader) {
-  if (reader.status != console::read_status::data) return false;  // data is first: > is equivalent
+  if (reader.status != console::read_status::data) return false;
   const console::read_result r = read(source, std::span<char>(reader.buffer));
-  if (r.status != console::read_status::data) {  // data is first: > is equivalent
+  if (r.status != console::read_status::data) {
     reader.status = r.status;
     return false;
   }

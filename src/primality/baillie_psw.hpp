@@ -127,8 +127,7 @@ inline constexpr auto residues_by_symbol = [] {
     for (std::size_t r = 0; r < m; ++r) {
       const int symbol = jacobi(r, m);
       // A symbol of 0 needs n to share a factor with m < 64, which trial
-      // division rules out before is_prime asks: marking those residues −1
-      // as well (< 1 for < 0) would be an equivalent change there.
+      // division rules out before is_prime asks.
       if (symbol < 0) table[m].minus_one |= std::uint64_t{1} << r;
       if (symbol == 0) table[m].zero |= std::uint64_t{1} << r;
     }
@@ -192,7 +191,7 @@ inline std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t c
   std::uint64_t magnitude = magnitude_of(c);
   for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
   if (magnitude != 1) a = divide_by_odd(m, a, magnitude);  // Q = ±1, ±2, ±4: no division
-  return c < 0 ? negate(m, a) : a;                         // c ≠ 0: <= or < 1 would be equivalent
+  return c < 0 ? negate(m, a) : a;
 }
 
 // The strong Lucas test with P = 1 and Q = (1 − D)/4 asks of U and V, the
@@ -251,7 +250,6 @@ inline std::uint64_t differ_word(std::uint64_t h, int count) {
 // Takes in the `count` bits that the top of `differ` describes.
 inline lucas_values lucas_steps(const montgomery& m, const lucas_parameters& c, lucas_values x,
                                 std::uint64_t differ, int count) {
-  // count ≥ 0: != 0 would be an equivalent change.
   for (; count > 0; --count, differ <<= 1) x = lucas_step(m, c, x, differ);
   return x;
 }
@@ -315,10 +313,7 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   std::uint64_t x = power_of_2(m, e2.d >> i);
   std::uint64_t d_word = i > 0 ? at_top(e2.d, i) : 0;
   // The base-2 chain goes first, alone for a few bits (see lucas_delay);
-  // the search for D runs beside it. (max for min would be an equivalent
-  // change: for a d of fewer bits it squares on past d, a check that every
-  // prime still passes, and is_prime still agrees with seven bases on every
-  // such n past trial division: see short_odd_parts_above_2_32.)
+  // the search for D runs beside it.
   const int alone = std::min(i, lucas_delay);
   x = base_2_steps(m, x, d_word, alone);
   d_word <<= alone;

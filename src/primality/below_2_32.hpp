@@ -61,10 +61,7 @@ inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
   const std::uint32_t e = n - 1;
   const int s = std::countr_zero(e);
   // When d has no bit below the top six (d·2^s with s ≥ 26, a handful of
-  // n), the chain starts from 1 and takes in every bit. (26 steps for s > 26
-  // too, != for <, would be an equivalent change: they look for −1 at every
-  // r ≥ s − 25, where each of the five primes with such s meets it, and
-  // looking at fewer r turns no composite into a prime.)
+  // n), the chain starts from 1 and takes in every bit.
   const int steps = s < 26 ? 26 : 32;
   // 2^u·R⁻¹ ≡ −⌊q·n/R⌋ for q = 2^u·n⁻¹ mod R, as for any product below R.
   const std::uint64_t u = std::uint64_t{e} >> steps;
@@ -83,8 +80,7 @@ inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
     factor = base_2_step_below_2_32(m, factor, 0);
     // Two values of the range are congruent only when equal, or at its two
     // ends; no n past trial division meets ±1 at an end, so equality
-    // decides (tools/verify_below_2_32 checks is_prime for every n). Both
-    // at once cannot be, as n is odd: ^ for | would be equivalent.
+    // decides (tools/verify_below_2_32 checks is_prime for every n).
     passes |= ((i == s) & (h == factor)) | (h == -factor);
   }
   return passes;
@@ -129,8 +125,6 @@ static_assert((std::size_t{1} << pseudoprime_hash_bits) - 1 + pseudoprime_window
 inline bool is_base_2_pseudoprime(std::uint32_t n) {
   const std::uint32_t* const window = pseudoprime_table.values.data() + pseudoprime_home(n);
   bool found = false;
-  // Any slot holding n says that n is in the table: a slot more (<= for <)
-  // would be an equivalent change.
   for (std::size_t i = 0; i < pseudoprime_window; ++i) found |= window[i] == n;
   return found;
 }

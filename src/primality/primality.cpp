@@ -14,8 +14,7 @@
 bool is_prime(std::uint64_t n) {
   if (n < trial_division_bound) return primality::is_small_prime(n);
   if (n % 2 == 0) return false;
-  // Baillie–PSW decides the n below too, only more slowly: a lower bound
-  // would be an equivalent change.
+  // Baillie–PSW decides the n below too, only more slowly.
   if (n < std::uint64_t{1} << 32) {
     if (primality::has_small_odd_divisor(n, primality::odd_divisors_below_2_32)) return false;
     const auto n32 = static_cast<std::uint32_t>(n);

@@ -5,17 +5,16 @@
 
 // Every n below this bound is decided by a table, and above 2^32 trial
 // division by the primes below it comes first and turns away most
-// composites. Measured side by side on 64-bit values with 6, 8, 12, 16 and
-// 21 groups of eight divisors: primes cost 11% less with 8 (the 64 odd
-// primes below 317) than with 21 (below 1010), and random values the same
-// within 5%. (316 would be an equivalent change: it is even.)
+// composites. Its 64 odd primes make eight groups of eight divisors: more
+// groups slow down the primes, which pass every group, and leave random
+// values costing about the same.
 inline constexpr std::uint64_t trial_division_bound = 317;
 
 // Below 2^32 trial division stops at this bound: one strong test to base 2
 // and a look-up among the few composites that pass it decide the rest.
-// Measured against 61: random 32-bit values cost about a fifth less, as
-// fewer reach the strong test, and primes no more; it gives 24 odd primes,
-// a whole number of groups of divisors.
+// Compared with 61, it lets fewer random values through to the strong test
+// and costs primes no more; its 24 odd primes are a whole number of groups
+// of divisors.
 inline constexpr std::uint64_t trial_division_bound_below_2_32 = 101;
 
 // Whether n is prime: exact for every 64-bit n, with 0 and 1 not prime.
