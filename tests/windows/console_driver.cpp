@@ -178,7 +178,7 @@ struct child {
   PROCESS_INFORMATION process{};
   HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
-  std::string restarts;                  // the starts tried again, for the report
+  std::string restarts;                  // the starts made again, for the report
 };
 
 HANDLE open_console(const wchar_t* name) {
@@ -186,56 +186,37 @@ HANDLE open_console(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-// Under Wine a new process now and then dies before any of its code runs,
-// saying "failed to map the shared user data: c0000018" on standard error:
-// the fixed address of that page was already taken. When that process is
-// the console host the program starts for its console, the program runs
-// with no console ("Can't allocate console" follows) and ends, with status
-// 1 where it was seen, before this driver could join a console: once in
-// 150 runs of this driver under a parallel build, each run starting 13
-// console hosts. The driver then starts it again, at most this many times
-// in all, and the report says so; a program that ends before its console
-// is joined at every start still fails its case.
-constexpr int most_starts = 3;
-
 // Starts path in a console of its own, joins that console and makes its
 // screen large enough; otherwise why not. CREATE_NO_WINDOW gives the
 // console no window: started by wine with no terminal, this driver has none
 // to share, and AllocConsole fails under Wine. The console exists only once
 // the program has started up, so the attach is tried again every few
-// milliseconds, until the program has ended or patience runs out.
+// milliseconds, until the program has ended or patience runs out; a
+// program that ends first never had a console, and is started again.
 std::optional<std::string> start_joined(child& c, const std::string& what, const std::wstring& path,
                                         const std::wstring& command, HANDLE job) {
-  for (int start = 1;; ++start) {
-    const std::optional<PROCESS_INFORMATION> process =
-        start_in_job(path, command, job, CREATE_NO_WINDOW);
-    if (!process) return what + " did not start: error " + std::to_string(GetLastError());
-    c.process = *process;
-    FreeConsole();  // a driver started in a terminal has a console of its own
-    const wait_end end =
-        wait_until(c.process.hProcess, [&] { return AttachConsole(c.process.dwProcessId) != 0; });
-    if (end == wait_end::stalled) {
-      return "stalled: its console could not be joined within " + seconds_of_patience();
-    }
-    if (end == wait_end::ended) {
-      if (start == most_starts) {
-        return what + " ended before its console could be joined, at each of its " +
-               std::to_string(most_starts) + " starts";
-      }
-      c.restarts += std::string(c.restarts.empty() ? "" : "; ") + "start " + std::to_string(start) +
-                    " of " + what + " ended before its console could be joined (status " +
-                    std::to_string(*exit_status(c.process.hProcess)) + ")";
-      CloseHandle(c.process.hProcess);
-      c.process = {};
-      continue;
-    }
-    c.input = open_console(L"CONIN$");
-    c.screen = open_console(L"CONOUT$");
-    if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
-      return "could not enlarge the screen";
-    }
-    return std::nullopt;
+  const std::string stillborn = "ended before its console could be joined";
+  wait_end joined = wait_end::stalled;
+  const std::optional<PROCESS_INFORMATION> process = start_in_job(
+      path, command, job, CREATE_NO_WINDOW, nullptr, c.restarts,
+      [&](const PROCESS_INFORMATION& p) -> std::optional<std::string> {
+        FreeConsole();  // a driver started in a terminal has a console of its own
+        joined = wait_until(p.hProcess, [&] { return AttachConsole(p.dwProcessId) != 0; });
+        if (joined == wait_end::ended) return stillborn;
+        return std::nullopt;
+      });
+  if (!process) return what + " did not start: error " + std::to_string(GetLastError());
+  c.process = *process;
+  if (joined == wait_end::ended) return what + " " + stillborn;
+  if (joined == wait_end::stalled) {
+    return "stalled: its console could not be joined within " + seconds_of_patience();
   }
+  c.input = open_console(L"CONIN$");
+  c.screen = open_console(L"CONOUT$");
+  if (!SetConsoleScreenBufferSize(c.screen, {screen_width, screen_height})) {
+    return "could not enlarge the screen";
+  }
+  return std::nullopt;
 }
 
 INPUT_RECORD key(char16_t unit, bool down) {
@@ -474,18 +455,18 @@ std::string shown(const std::string& row) {
   return row.substr(0, cut) + "…";
 }
 
-// What the report says of a case: the starts tried again, then on a pass
+// What the report says of a case: the starts made again, then on a pass
 // what the program did, as given, and on a failure the last rows of the
 // screen.
 outcome reported(const screen_outcome& s, const child& c, const std::string& passed) {
   outcome r{s.failure, s.status, c.restarts};
-  if (!r.details.empty()) r.details += "; ";
   if (s.failure.empty()) {
-    r.details += passed;
+    add_note(r.details, passed);
   } else {
-    r.details += "screen:";
+    std::string screen = "screen:";
     const std::size_t from = s.rows.size() > 12 ? s.rows.size() - 12 : 0;
-    for (std::size_t i = from; i < s.rows.size(); ++i) r.details += "\n    " + shown(s.rows[i]);
+    for (std::size_t i = from; i < s.rows.size(); ++i) screen += "\n    " + shown(s.rows[i]);
+    add_note(r.details, screen);
   }
   return r;
 }

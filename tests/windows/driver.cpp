@@ -4,9 +4,17 @@
 
 std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
 
-std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path, std::wstring command,
-                                                HANDLE job, DWORD flags,
-                                                const standard_handles* handles) {
+void add_note(std::string& notes, std::string_view note) {
+  if (note.empty()) return;
+  if (!notes.empty()) notes += "; ";
+  notes += note;
+}
+
+namespace {
+
+std::optional<PROCESS_INFORMATION> start_once(const std::wstring& path, std::wstring command,
+                                              HANDLE job, DWORD flags,
+                                              const standard_handles* handles) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (handles != nullptr) {
@@ -32,6 +40,31 @@ std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path, std::w
   CloseHandle(process.hThread);
   process.hThread = nullptr;
   return process;
+}
+
+}  // namespace
+
+std::optional<PROCESS_INFORMATION> start_in_job(
+    const std::wstring& path, const std::wstring& command, HANDLE job, DWORD flags,
+    const standard_handles* handles, std::string& restarts,
+    const std::function<std::optional<std::string>(const PROCESS_INFORMATION&)>& stillborn) {
+  for (int start = 1;; ++start) {
+    const std::optional<PROCESS_INFORMATION> process =
+        start_once(path, command, job, flags, handles);
+    std::string why;
+    if (!process) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_INTERNAL_ERROR || start == most_starts) return std::nullopt;
+      why = "did not start: error " + std::to_string(error);
+    } else if (std::optional<std::string> ended = stillborn ? stillborn(*process) : std::nullopt;
+               ended && start < most_starts) {
+      why = *ended + " (status " + std::to_string(exit_status(process->hProcess).value_or(0)) + ")";
+      CloseHandle(process->hProcess);
+    } else {
+      return process;
+    }
+    add_note(restarts, "start " + std::to_string(start) + " " + why + ", so it was made again");
+  }
 }
 
 std::optional<DWORD> exit_status(HANDLE process) {
@@ -119,15 +152,13 @@ void report(std::string_view name, const SYSTEMTIME& started, ULONGLONG took_ms,
   char time[16];
   std::snprintf(time, sizeof time, "[%02u:%02u:%02u] ", started.wHour, started.wMinute,
                 started.wSecond);
-  std::string line = time + std::string(r.failure.empty() ? "pass  " : "FAIL  ") +
-                     std::string(name) + " (" + std::to_string(took_ms) + " ms):";
-  const char* separator = " ";
+  std::string parts;
   for (const std::string& part :
        {r.failure, r.status ? "status " + std::to_string(*r.status) : "", r.details}) {
-    if (part.empty()) continue;
-    line += separator + part;
-    separator = "; ";
+    add_note(parts, part);
   }
+  const std::string line = time + std::string(r.failure.empty() ? "pass  " : "FAIL  ") +
+                           std::string(name) + " (" + std::to_string(took_ms) + " ms): " + parts;
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

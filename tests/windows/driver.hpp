@@ -25,6 +25,10 @@ std::string seconds_of_patience();
 // ran out or its case was over; the program itself exits with 0 or 1.
 constexpr DWORD ended_by_driver = 99;
 
+// Adds a note, unless empty, to a list of them as the report gives them:
+// "a; b".
+void add_note(std::string& notes, std::string_view note);
+
 // ---- Starting the program ---------------------------------------------------
 
 // Standard streams given to a program, which it inherits.
@@ -34,15 +38,32 @@ struct standard_handles {
   HANDLE error;
 };
 
+// Under Wine a new process now and then dies before any of its code runs,
+// saying "failed to map the shared user data: c0000018" on standard error:
+// the fixed address of that page was already taken. CreateProcess then
+// fails with ERROR_INTERNAL_ERROR; and when the process that died is the
+// console host a program starts for a console of its own, the program runs
+// with no console ("Can't allocate console" follows) and soon ends. Each
+// was seen once in 150 runs of the console driver under a parallel build,
+// a run starting 13 programs, each with a console host. Such a start is
+// made again, at most this many times in all: a program that fails so at
+// every start still fails its case.
+constexpr int most_starts = 3;
+
 // Starts path with the given command line and creation flags, suspended
 // until it has joined the job, so that whatever it starts (the console host
 // of a console of its own too) belongs to the job as well. With handles it
 // inherits them, as its standard streams; without, it inherits no handle.
-// The process, with its thread handle already closed; nothing when it did
-// not start, GetLastError then saying why.
-std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path, std::wstring command,
-                                                HANDLE job, DWORD flags,
-                                                const standard_handles* handles = nullptr);
+// stillborn, when given, is asked about each process started: why it ended
+// before it could be used, or nothing when it did not. A start that failed
+// with ERROR_INTERNAL_ERROR or was stillborn is made again, up to
+// most_starts in all, each noted in restarts for the report. The last
+// process started, with its thread handle already closed; nothing when it
+// did not start, GetLastError then saying why.
+std::optional<PROCESS_INFORMATION> start_in_job(
+    const std::wstring& path, const std::wstring& command, HANDLE job, DWORD flags,
+    const standard_handles* handles, std::string& restarts,
+    const std::function<std::optional<std::string>(const PROCESS_INFORMATION&)>& stillborn = {});
 
 // ---- Waiting for it ---------------------------------------------------------
 

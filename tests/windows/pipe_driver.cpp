@@ -173,11 +173,12 @@ std::wstring mark_of(int id) {
 }
 
 // Starts the program on the given standard handles, with no console: every
-// stream it has is a pipe or a file.
+// stream it has is a pipe or a file. The starts made again are noted in
+// restarts.
 std::optional<PROCESS_INFORMATION> start(const std::wstring& program, int id, HANDLE job,
-                                         const standard_handles& streams) {
+                                         const standard_handles& streams, std::string& restarts) {
   return start_in_job(program, L"\"" + program + L"\" " + mark_of(id), job, DETACHED_PROCESS,
-                      &streams);
+                      &streams, restarts);
 }
 
 // Ends the program when it has not ended within the driver's patience: the
@@ -403,15 +404,16 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
   if (file == INVALID_HANDLE_VALUE || !out || !err) {
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
+  outcome r;
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, {file, out->theirs, err->theirs});
+      start(program, id, job, {file, out->theirs, err->theirs}, r.details);
+  const DWORD start_error = GetLastError();  // before the closes below
   close(file);
   close(out->theirs);
   close(err->theirs);
   if (!process) {
-    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+    return {"the program did not start: error " + std::to_string(start_error), {}, r.details};
   }
-  outcome r;
   streams got;
   std::atomic<std::size_t> taken = 0;
   watchdog guard(process->hProcess, [&] {
@@ -447,8 +449,8 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
   } else {
     r.failure =
         compare(stall.empty() ? pause.failure : stall, got, expected_run(input), r.status, 0);
-    r.details = std::to_string(got.out.size()) + " bytes arrived";
-    if (!pause.note.empty()) r.details += "; " + pause.note;
+    add_note(r.details, std::to_string(got.out.size()) + " bytes arrived");
+    add_note(r.details, pause.note);
   }
   return r;
 }
@@ -470,13 +472,15 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   if (!in || !out || !err) {
     return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
   }
+  outcome r;
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, {in->theirs, out->theirs, err->theirs});
+      start(program, id, job, {in->theirs, out->theirs, err->theirs}, r.details);
+  const DWORD start_error = GetLastError();  // before the closes below
   close(in->theirs);
   close(out->theirs);
   close(err->theirs);
   if (!process) {
-    return {"the program did not start: error " + std::to_string(GetLastError()), {}, {}};
+    return {"the program did not start: error " + std::to_string(start_error), {}, r.details};
   }
   watchdog guard(process->hProcess, [&] {
     return "it to take its input and end: " + queued_in(out->ours) +
@@ -486,7 +490,8 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   const feed_result fed = feed(process->hProcess, in->ours, out->ours);
   close(in->ours);
   const std::string stall = guard.stall();
-  outcome r{"", wait_for_exit(process->hProcess), fed.note};
+  r.status = wait_for_exit(process->hProcess);
+  add_note(r.details, fed.note);
   const streams got{read_to_end(out->ours), read_to_end(err->ours)};
   close(*out);
   close(*err);
