@@ -1,7 +1,7 @@
 # Sourced by the shell scripts: their bounded steps and Wine prefixes, from
 # scripts/steps.py, which says what a bounded step does.
 
-steps_py=$(dirname "${BASH_SOURCE[0]}")/steps.py
+steps_py=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/steps.py
 # The interpreter itself, asked once: python3 on the PATH may be a version
 # manager's shim, which takes a second to start, and every step starts one.
 steps_python=$(timeout 60 python3 -c 'import sys; print(sys.executable)')
