@@ -2,13 +2,21 @@
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
 // primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
 // the values just below 2^64, and odd composites that trial division cannot
-// turn away; beside the is_prime of an earlier commit (bench/CMakeLists.txt
-// names it) and FLINT's n_is_prime on the same values, when they are there.
+// turn away; beside, on the same values, the is_prime of an earlier commit
+// (bench/CMakeLists.txt names it) and FLINT's n_is_prime, when they are
+// there. A peer's benchmarks are named NAME_SET and its version is in the
+// report's context as peer:NAME. Before any timing, every verdict but
+// is_prime's is checked against is_prime's on every value: one that
+// differs is reported in one line on standard error and left out, and the
+// rest run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "primality/primality.hpp"
@@ -99,6 +107,32 @@ std::vector<std::uint64_t> make_values(value_set set) {
   return values;
 }
 
+// The cases, in the order of the report: a single value timed again and
+// again, or a set cycled through.
+struct one_value {
+  const char* name;
+  std::uint64_t n;
+};
+constexpr one_value one_values[] = {
+    {"largest_prime_below_2_64", largest_prime_below_2_64},
+    {"largest_prime_below_2_32", largest_prime_below_2_32},
+};
+
+struct named_set {
+  const char* name;
+  value_set set;
+};
+constexpr named_set named_sets[] = {
+    {"random_32_bit_primes", value_set::random_32_bit_primes},
+    {"random_32_bit", value_set::random_32_bit},
+    {"random_64_bit_primes", value_set::random_primes},
+    {"primes_between_2_40_and_2_48", value_set::primes_between_2_40_and_2_48},
+    {"random_64_bit", value_set::random},
+    {"random_odd_64_bit", value_set::random_odd},
+    {"odd_composites_without_small_factors", value_set::hard_composites},
+    {"values_below_2_64", value_set::below_2_64},
+};
+
 void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(n);
@@ -107,8 +141,7 @@ void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
 }
 
 // Cycles through the set, so every run measures the same work.
-void bm_values(benchmark::State& state, verdict test, value_set set) {
-  const std::vector<std::uint64_t> values = make_values(set);
+void bm_values(benchmark::State& state, verdict test, const std::vector<std::uint64_t>& values) {
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(test(values[i]));
@@ -116,40 +149,73 @@ void bm_values(benchmark::State& state, verdict test, value_set set) {
   }
 }
 
-#define PIERWSZA_VERDICT_BENCHMARKS(name, test)                                              \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_64, test,                     \
-                    largest_prime_below_2_64);                                               \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_32, test,                     \
-                    largest_prime_below_2_32);                                               \
-  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit_primes, test,                            \
-                    value_set::random_32_bit_primes);                                        \
-  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit, test, value_set::random_32_bit);        \
-  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit_primes, test, value_set::random_primes); \
-  BENCHMARK_CAPTURE(bm_values, name##_primes_between_2_40_and_2_48, test,                    \
-                    value_set::primes_between_2_40_and_2_48);                                \
-  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit, test, value_set::random);               \
-  BENCHMARK_CAPTURE(bm_values, name##_random_odd_64_bit, test, value_set::random_odd);       \
-  BENCHMARK_CAPTURE(bm_values, name##_odd_composites_without_small_factors, test,            \
-                    value_set::hard_composites);                                             \
-  BENCHMARK_CAPTURE(bm_values, name##_values_below_2_64, test, value_set::below_2_64)
+// A verdict timed, under a name that no other takes, and the key under
+// which the report's context gives its version (none for is_prime).
+struct contender {
+  std::string name;
+  std::string version;
+  verdict test;
+  std::string context_key = "peer:" + name;
+};
 
-PIERWSZA_VERDICT_BENCHMARKS(is_prime, is_prime);
-#ifdef PIERWSZA_HAVE_BASELINE
-PIERWSZA_VERDICT_BENCHMARKS(baseline, baseline_is_prime);
-#endif
-#ifdef PIERWSZA_HAVE_FLINT
-PIERWSZA_VERDICT_BENCHMARKS(flint, flint_is_prime);
-#endif
+void say(const std::string& line) { std::fprintf(stderr, "primality_bench: %s\n", line.c_str()); }
+
+// Whether the contender's verdicts are is_prime's on every value timed;
+// says so when not.
+bool agrees_with_is_prime(const contender& c, const std::vector<std::vector<std::uint64_t>>& sets) {
+  const auto agrees = [&](std::uint64_t n) {
+    if (c.test(n) == is_prime(n)) return true;
+    say("skipping " + c.name + " (" + c.version + "): it finds " + std::to_string(n) +
+        (is_prime(n) ? " composite" : " prime") + ", unlike is_prime");
+    return false;
+  };
+  for (const auto& one : one_values) {
+    if (!agrees(one.n)) return false;
+  }
+  for (const auto& values : sets) {
+    if (!std::all_of(values.begin(), values.end(), agrees)) return false;
+  }
+  return true;
+}
+
+void register_benchmarks(const contender& c, const std::vector<std::vector<std::uint64_t>>& sets) {
+  const verdict test = c.test;
+  for (const auto& one : one_values) {
+    const std::uint64_t n = one.n;
+    benchmark::RegisterBenchmark(("bm_one_value/" + c.name + "_" + one.name).c_str(),
+                                 [=](benchmark::State& state) { bm_one_value(state, test, n); });
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const std::vector<std::uint64_t>* values = &sets[i];
+    benchmark::RegisterBenchmark(("bm_values/" + c.name + "_" + named_sets[i].name).c_str(),
+                                 [=](benchmark::State& state) { bm_values(state, test, *values); });
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::vector<contender> contenders = {{"is_prime", "this build", is_prime, ""}};
 #ifdef PIERWSZA_HAVE_BASELINE
-  // In the header of every report, so that figures say what they compare with.
-  benchmark::AddCustomContext("baseline", PIERWSZA_BENCH_BASELINE);
+  contenders.push_back({"baseline", PIERWSZA_BENCH_BASELINE, baseline_is_prime, "baseline"});
 #endif
+#ifdef PIERWSZA_HAVE_FLINT
+  contenders.push_back({"flint", std::string("FLINT ") + FLINT_VERSION, flint_is_prime});
+#endif
+
+  // Made once, so that the values checked are the values timed.
+  std::vector<std::vector<std::uint64_t>> sets;
+  for (const auto& named : named_sets) sets.push_back(make_values(named.set));
+
+  for (const auto& c : contenders) {
+    if (c.name != "is_prime" && !agrees_with_is_prime(c, sets)) continue;
+    register_benchmarks(c, sets);
+    // In the header of every report, so that figures say what they compare with.
+    if (!c.context_key.empty()) benchmark::AddCustomContext(c.context_key, c.version);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }
