@@ -3,12 +3,12 @@
 // primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
 // the values just below 2^64, and odd composites that trial division cannot
 // turn away; beside, on the same values, the is_prime of an earlier commit
-// (bench/CMakeLists.txt names it) and FLINT's n_is_prime, when they are
-// there. A peer's benchmarks are named NAME_SET and its version is in the
-// report's context as peer:NAME. Before any timing, every verdict but
-// is_prime's is checked against is_prime's on every value: one that
-// differs is reported in one line on standard error and left out, and the
-// rest run.
+// (bench/CMakeLists.txt names it) and the peers: FLINT's n_is_prime and
+// PARI's uisprime when they were found at build time. Each peer's
+// benchmarks are named NAME_SET and its version is in the report's context
+// as peer:NAME. Before any timing, every verdict but is_prime's is checked
+// against is_prime's on every value: one that differs is reported in one
+// line on standard error and left out, and the rest run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +50,15 @@ bool flint_is_prime(std::uint64_t n) { return n_is_prime(n) != 0; }
 #ifdef PIERWSZA_HAVE_BASELINE
 // The earlier commit's is_prime, compiled under this name.
 bool baseline_is_prime(std::uint64_t n);
+#endif
+
+#ifdef PIERWSZA_HAVE_PARI
+// PARI's verdict, its start and its version (pari_is_prime.cpp).
+namespace pari_peer {
+bool is_prime(std::uint64_t n);
+void start();
+std::string version();
+}  // namespace pari_peer
 #endif
 
 namespace {
@@ -204,6 +213,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef PIERWSZA_HAVE_FLINT
   contenders.push_back({"flint", std::string("FLINT ") + FLINT_VERSION, flint_is_prime});
+#endif
+#ifdef PIERWSZA_HAVE_PARI
+  pari_peer::start();
+  contenders.push_back({"pari", pari_peer::version(), pari_peer::is_prime});
 #endif
 
   // Made once, so that the values checked are the values timed.
