@@ -4,23 +4,40 @@
 // the values just below 2^64, and odd composites that trial division cannot
 // turn away; beside, on the same values, the is_prime of an earlier commit
 // (bench/CMakeLists.txt names it) and the peers: FLINT's n_is_prime and
-// PARI's uisprime when they were found at build time. Each peer's
-// benchmarks are named NAME_SET and its version is in the report's context
-// as peer:NAME. Before any timing, every verdict but is_prime's is checked
-// against is_prime's on every value: one that differs is reported in one
-// line on standard error and left out, and the rest run.
+// PARI's uisprime when they were found at build time, and those of any peer
+// library given at run time (Linux):
+//
+//   primality_bench --peer=FILE_OR_FOLDER ... [--benchmark_...]
+//
+// A peer library exports pierwsza_peers_v1 (bench/peer_library.h); a folder
+// stands for every *.so file in it. Each peer's benchmarks are named
+// NAME_SET and its version is in the report's context as peer:NAME. Before
+// any timing, every verdict but is_prime's is checked against is_prime's on
+// every value: one that differs, or a library that cannot be loaded or
+// lacks the function, is reported in one line on standard error and left
+// out, and the rest run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "peer_library.h"
 #include "primality/primality.hpp"
 #include "trial_division.hpp"
+
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define PIERWSZA_HAVE_DLOPEN
+#endif
 
 #ifdef PIERWSZA_HAVE_FLINT
 #include <ulong_extras.h>
@@ -169,6 +186,84 @@ struct contender {
 
 void say(const std::string& line) { std::fprintf(stderr, "primality_bench: %s\n", line.c_str()); }
 
+// Letters, digits and '_': the name becomes part of benchmark names, which
+// filters match and bench/ratios.py splits at '/'.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// Adds the peers of the library at path to peers, or says why none.
+void load_peer_library(const std::filesystem::path& path, std::vector<contender>& peers) {
+#ifdef PIERWSZA_HAVE_DLOPEN
+  // Local, so that the library's names never stand in for another's.
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    say("skipping the peer library " + path.string() + ": " + dlerror());
+    return;
+  }
+  // POSIX gives dlsym's result as a function's address when the symbol is one.
+  const auto entry =
+      reinterpret_cast<decltype(&pierwsza_peers_v1)>(dlsym(library, "pierwsza_peers_v1"));
+  if (entry == nullptr) {
+    say("skipping the peer library " + path.string() + ": it lacks pierwsza_peers_v1");
+    dlclose(library);
+    return;
+  }
+  std::size_t count = 0;
+  const pierwsza_peer* entries = entry(&count);
+  if (entries == nullptr) count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const pierwsza_peer& peer = entries[i];
+    const std::string name = peer.name == nullptr ? "" : peer.name;
+    if (!is_plain_name(name) || peer.version == nullptr || peer.is_prime == nullptr) {
+      say("skipping entry " + std::to_string(i) + " of " + path.string() +
+          ": it needs a name of letters, digits and '_', a version and a verdict");
+    } else {
+      peers.push_back({name, peer.version, peer.is_prime});
+    }
+  }
+  // Never closed: its peers are timed until the end.
+#else
+  say("skipping the peer library " + path.string() + ": this platform cannot load libraries");
+  static_cast<void>(peers);
+#endif
+}
+
+// The peer libraries named by --peer=FILE_OR_FOLDER options, which are taken
+// out of argv; a folder's *.so files in name order.
+std::vector<contender> load_peer_libraries(int& argc, char** argv) {
+  constexpr std::string_view option = "--peer=";
+  std::vector<contender> peers;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, option.size()) != option) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    // Absolute, or dlopen would search the library path for a bare name.
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::absolute(std::filesystem::path(arg.substr(option.size())), error);
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(path, error)) {
+      for (const auto& file : std::filesystem::directory_iterator(path, error)) {
+        if (file.path().extension() == ".so") files.push_back(file.path());
+      }
+      std::sort(files.begin(), files.end());
+      if (files.empty()) say("no peer library (*.so) in " + path.string());
+    } else {
+      files.push_back(path);
+    }
+    for (const auto& file : files) load_peer_library(file, peers);
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return peers;
+}
+
 // Whether the contender's verdicts are is_prime's on every value timed;
 // says so when not.
 bool agrees_with_is_prime(const contender& c, const std::vector<std::vector<std::uint64_t>>& sets) {
@@ -201,10 +296,19 @@ void register_benchmarks(const contender& c, const std::vector<std::vector<std::
   }
 }
 
+void print_help() {
+  std::printf(
+      "primality_bench [--peer=FILE_OR_FOLDER]... [Google Benchmark's options]\n"
+      "  --peer=FILE_OR_FOLDER  time the peers of a peer library (bench/peer_library.h),\n"
+      "                         or of every *.so file in a folder, beside is_prime\n\n");
+  benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<contender> loaded = load_peer_libraries(argc, argv);
+  benchmark::Initialize(&argc, argv, print_help);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   std::vector<contender> contenders = {{"is_prime", "this build", is_prime, ""}};
@@ -218,6 +322,15 @@ int main(int argc, char** argv) {
   pari_peer::start();
   contenders.push_back({"pari", pari_peer::version(), pari_peer::is_prime});
 #endif
+  for (auto& peer : loaded) {
+    const bool taken = std::any_of(contenders.begin(), contenders.end(),
+                                   [&](const contender& c) { return c.name == peer.name; });
+    if (taken) {
+      say("skipping peer " + peer.name + " (" + peer.version + "): another has its name");
+    } else {
+      contenders.push_back(std::move(peer));
+    }
+  }
 
   // Made once, so that the values checked are the values timed.
   std::vector<std::vector<std::uint64_t>> sets;
