@@ -2,17 +2,42 @@
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
 // primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
 // the values just below 2^64, and odd composites that trial division cannot
-// turn away; beside the is_prime of an earlier commit (bench/CMakeLists.txt
-// names it) and FLINT's n_is_prime on the same values, when they are there.
+// turn away; beside, on the same values, the is_prime of an earlier commit
+// (bench/CMakeLists.txt names it) and the peers: FLINT's n_is_prime and
+// PARI's uisprime when they were found at build time, and those of any peer
+// library given at run time (Linux):
+//
+//   primality_bench --peer=FILE_OR_FOLDER ... [--benchmark_...]
+//
+// A peer library exports pierwsza_peers_v1 (bench/peer_library.h); a folder
+// stands for every *.so file in it. Each peer's benchmarks are named
+// NAME_SET and its version is in the report's context as peer:NAME. Before
+// any timing, every verdict but is_prime's is checked against is_prime's on
+// every value: one that differs, or a library that cannot be loaded or
+// lacks the function, is reported in one line on standard error and left
+// out, and the rest run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "peer_library.h"
 #include "primality/primality.hpp"
 #include "trial_division.hpp"
+
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#define PIERWSZA_HAVE_DLOPEN
+#endif
 
 #ifdef PIERWSZA_HAVE_FLINT
 #include <ulong_extras.h>
@@ -42,6 +67,15 @@ bool flint_is_prime(std::uint64_t n) { return n_is_prime(n) != 0; }
 #ifdef PIERWSZA_HAVE_BASELINE
 // The earlier commit's is_prime, compiled under this name.
 bool baseline_is_prime(std::uint64_t n);
+#endif
+
+#ifdef PIERWSZA_HAVE_PARI
+// PARI's verdict, its start and its version (pari_is_prime.cpp).
+namespace pari_peer {
+bool is_prime(std::uint64_t n);
+void start();
+std::string version();
+}  // namespace pari_peer
 #endif
 
 namespace {
@@ -99,6 +133,32 @@ std::vector<std::uint64_t> make_values(value_set set) {
   return values;
 }
 
+// The cases, in the order of the report: a single value timed again and
+// again, or a set cycled through.
+struct one_value {
+  const char* name;
+  std::uint64_t n;
+};
+constexpr one_value one_values[] = {
+    {"largest_prime_below_2_64", largest_prime_below_2_64},
+    {"largest_prime_below_2_32", largest_prime_below_2_32},
+};
+
+struct named_set {
+  const char* name;
+  value_set set;
+};
+constexpr named_set named_sets[] = {
+    {"random_32_bit_primes", value_set::random_32_bit_primes},
+    {"random_32_bit", value_set::random_32_bit},
+    {"random_64_bit_primes", value_set::random_primes},
+    {"primes_between_2_40_and_2_48", value_set::primes_between_2_40_and_2_48},
+    {"random_64_bit", value_set::random},
+    {"random_odd_64_bit", value_set::random_odd},
+    {"odd_composites_without_small_factors", value_set::hard_composites},
+    {"values_below_2_64", value_set::below_2_64},
+};
+
 void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(n);
@@ -107,8 +167,7 @@ void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
 }
 
 // Cycles through the set, so every run measures the same work.
-void bm_values(benchmark::State& state, verdict test, value_set set) {
-  const std::vector<std::uint64_t> values = make_values(set);
+void bm_values(benchmark::State& state, verdict test, const std::vector<std::uint64_t>& values) {
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(test(values[i]));
@@ -116,40 +175,173 @@ void bm_values(benchmark::State& state, verdict test, value_set set) {
   }
 }
 
-#define PIERWSZA_VERDICT_BENCHMARKS(name, test)                                              \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_64, test,                     \
-                    largest_prime_below_2_64);                                               \
-  BENCHMARK_CAPTURE(bm_one_value, name##_largest_prime_below_2_32, test,                     \
-                    largest_prime_below_2_32);                                               \
-  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit_primes, test,                            \
-                    value_set::random_32_bit_primes);                                        \
-  BENCHMARK_CAPTURE(bm_values, name##_random_32_bit, test, value_set::random_32_bit);        \
-  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit_primes, test, value_set::random_primes); \
-  BENCHMARK_CAPTURE(bm_values, name##_primes_between_2_40_and_2_48, test,                    \
-                    value_set::primes_between_2_40_and_2_48);                                \
-  BENCHMARK_CAPTURE(bm_values, name##_random_64_bit, test, value_set::random);               \
-  BENCHMARK_CAPTURE(bm_values, name##_random_odd_64_bit, test, value_set::random_odd);       \
-  BENCHMARK_CAPTURE(bm_values, name##_odd_composites_without_small_factors, test,            \
-                    value_set::hard_composites);                                             \
-  BENCHMARK_CAPTURE(bm_values, name##_values_below_2_64, test, value_set::below_2_64)
+// A verdict timed, under a name that no other takes, and the key under
+// which the report's context gives its version (none for is_prime).
+struct contender {
+  std::string name;
+  std::string version;
+  verdict test;
+  std::string context_key = "peer:" + name;
+};
 
-PIERWSZA_VERDICT_BENCHMARKS(is_prime, is_prime);
-#ifdef PIERWSZA_HAVE_BASELINE
-PIERWSZA_VERDICT_BENCHMARKS(baseline, baseline_is_prime);
+void say(const std::string& line) { std::fprintf(stderr, "primality_bench: %s\n", line.c_str()); }
+
+// Letters, digits and '_': the name becomes part of benchmark names, which
+// filters match and bench/ratios.py splits at '/'.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// Adds the peers of the library at path to peers, or says why none.
+void load_peer_library(const std::filesystem::path& path, std::vector<contender>& peers) {
+#ifdef PIERWSZA_HAVE_DLOPEN
+  // Local, so that the library's names never stand in for another's.
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    say("skipping the peer library " + path.string() + ": " + dlerror());
+    return;
+  }
+  // POSIX gives dlsym's result as a function's address when the symbol is one.
+  const auto entry =
+      reinterpret_cast<decltype(&pierwsza_peers_v1)>(dlsym(library, "pierwsza_peers_v1"));
+  if (entry == nullptr) {
+    say("skipping the peer library " + path.string() + ": it lacks pierwsza_peers_v1");
+    dlclose(library);
+    return;
+  }
+  std::size_t count = 0;
+  const pierwsza_peer* entries = entry(&count);
+  if (entries == nullptr) count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const pierwsza_peer& peer = entries[i];
+    const std::string name = peer.name == nullptr ? "" : peer.name;
+    if (!is_plain_name(name) || peer.version == nullptr || peer.is_prime == nullptr) {
+      say("skipping entry " + std::to_string(i) + " of " + path.string() +
+          ": it needs a name of letters, digits and '_', a version and a verdict");
+    } else {
+      peers.push_back({name, peer.version, peer.is_prime});
+    }
+  }
+  // Never closed: its peers are timed until the end.
+#else
+  say("skipping the peer library " + path.string() + ": this platform cannot load libraries");
+  static_cast<void>(peers);
 #endif
-#ifdef PIERWSZA_HAVE_FLINT
-PIERWSZA_VERDICT_BENCHMARKS(flint, flint_is_prime);
-#endif
+}
+
+// The peer libraries named by --peer=FILE_OR_FOLDER options, which are taken
+// out of argv; a folder's *.so files in name order.
+std::vector<contender> load_peer_libraries(int& argc, char** argv) {
+  constexpr std::string_view option = "--peer=";
+  std::vector<contender> peers;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, option.size()) != option) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    // Absolute, or dlopen would search the library path for a bare name.
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::absolute(std::filesystem::path(arg.substr(option.size())), error);
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(path, error)) {
+      for (const auto& file : std::filesystem::directory_iterator(path, error)) {
+        if (file.path().extension() == ".so") files.push_back(file.path());
+      }
+      std::sort(files.begin(), files.end());
+      if (files.empty()) say("no peer library (*.so) in " + path.string());
+    } else {
+      files.push_back(path);
+    }
+    for (const auto& file : files) load_peer_library(file, peers);
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return peers;
+}
+
+// Whether the contender's verdicts are is_prime's on every value timed;
+// says so when not.
+bool agrees_with_is_prime(const contender& c, const std::vector<std::vector<std::uint64_t>>& sets) {
+  const auto agrees = [&](std::uint64_t n) {
+    if (c.test(n) == is_prime(n)) return true;
+    say("skipping " + c.name + " (" + c.version + "): it finds " + std::to_string(n) +
+        (is_prime(n) ? " composite" : " prime") + ", unlike is_prime");
+    return false;
+  };
+  for (const auto& one : one_values) {
+    if (!agrees(one.n)) return false;
+  }
+  for (const auto& values : sets) {
+    if (!std::all_of(values.begin(), values.end(), agrees)) return false;
+  }
+  return true;
+}
+
+void register_benchmarks(const contender& c, const std::vector<std::vector<std::uint64_t>>& sets) {
+  const verdict test = c.test;
+  for (const auto& one : one_values) {
+    const std::uint64_t n = one.n;
+    benchmark::RegisterBenchmark(("bm_one_value/" + c.name + "_" + one.name).c_str(),
+                                 [=](benchmark::State& state) { bm_one_value(state, test, n); });
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const std::vector<std::uint64_t>* values = &sets[i];
+    benchmark::RegisterBenchmark(("bm_values/" + c.name + "_" + named_sets[i].name).c_str(),
+                                 [=](benchmark::State& state) { bm_values(state, test, *values); });
+  }
+}
+
+void print_help() {
+  std::printf(
+      "primality_bench [--peer=FILE_OR_FOLDER]... [Google Benchmark's options]\n"
+      "  --peer=FILE_OR_FOLDER  time the peers of a peer library (bench/peer_library.h),\n"
+      "                         or of every *.so file in a folder, beside is_prime\n\n");
+  benchmark::PrintDefaultHelp();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<contender> loaded = load_peer_libraries(argc, argv);
+  benchmark::Initialize(&argc, argv, print_help);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::vector<contender> contenders = {{"is_prime", "this build", is_prime, ""}};
 #ifdef PIERWSZA_HAVE_BASELINE
-  // In the header of every report, so that figures say what they compare with.
-  benchmark::AddCustomContext("baseline", PIERWSZA_BENCH_BASELINE);
+  contenders.push_back({"baseline", PIERWSZA_BENCH_BASELINE, baseline_is_prime, "baseline"});
 #endif
+#ifdef PIERWSZA_HAVE_FLINT
+  contenders.push_back({"flint", std::string("FLINT ") + FLINT_VERSION, flint_is_prime});
+#endif
+#ifdef PIERWSZA_HAVE_PARI
+  pari_peer::start();
+  contenders.push_back({"pari", pari_peer::version(), pari_peer::is_prime});
+#endif
+  for (auto& peer : loaded) {
+    const bool taken = std::any_of(contenders.begin(), contenders.end(),
+                                   [&](const contender& c) { return c.name == peer.name; });
+    if (taken) {
+      say("skipping peer " + peer.name + " (" + peer.version + "): another has its name");
+    } else {
+      contenders.push_back(std::move(peer));
+    }
+  }
+
+  // Made once, so that the values checked are the values timed.
+  std::vector<std::vector<std::uint64_t>> sets;
+  for (const auto& named : named_sets) sets.push_back(make_values(named.set));
+
+  for (const auto& c : contenders) {
+    if (c.name != "is_prime" && !agrees_with_is_prime(c, sets)) continue;
+    register_benchmarks(c, sets);
+    // In the header of every report, so that figures say what they compare with.
+    if (!c.context_key.empty()) benchmark::AddCustomContext(c.context_key, c.version);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

@@ -2,13 +2,17 @@
 """Prints primality_bench's figures as one table: a row per set of values.
 
 Reads the JSON report of build/bench/primality_bench on standard input and
-prints, for each set, the median CPU time of is_prime, of the earlier
-commit's is_prime (the baseline) and of FLINT's n_is_prime, with the ratios
-is_prime / baseline (below 1: faster than before) and FLINT / is_prime
-(above 1: FLINT takes longer). A median needs repetitions; for example, on
-one processor, with the rounds of every benchmark interleaved:
+prints, for each set, the median CPU time of is_prime and of the earlier
+commit's is_prime (the baseline) with their ratio (below 1: faster than
+before), the fastest peer and its median divided by is_prime's (above 1:
+is_prime is faster), and each peer's median. The peers are those the
+report's context names (peer:NAME: FLINT, PARI, those of --peer libraries),
+with their versions, listed once above the table. Columns that
+would make a line longer than 100 characters go to a second table with the
+same rows. A median needs repetitions; for example, on one processor, with
+the rounds of every benchmark interleaved:
 
-  taskset -c 1 build/bench/primality_bench --benchmark_repetitions=9 \\
+  taskset -c 1 build/bench/primality_bench --peer=FOLDER --benchmark_repetitions=9 \\
     --benchmark_enable_random_interleaving=true --benchmark_format=json \\
     | bench/ratios.py
 """
@@ -17,43 +21,99 @@ import json
 import statistics
 import sys
 
-TESTS = ("is_prime", "baseline", "flint")
+OURS, BASELINE = "is_prime", "baseline"
+WIDTH = 100
 
 
 def main():
     report = json.load(sys.stdin)
+    context = report.get("context", {})
+    # The tests: is_prime, the baseline and the peers the context names, and
+    # FLINT, a peer before the context named them.
+    tests = [OURS, BASELINE, "flint"] + [k[5:] for k in context if k.startswith("peer:")]
     times = {}  # (test, set) -> CPU times of the repetitions, in ns
-    order = []  # (registration index, set): the sets in the order primality_bench.cpp gives
+    order = {}  # ("test" or "set", name) -> its first registration index
     for run in report["benchmarks"]:
         if run.get("run_type") != "iteration":
             continue
-        # bm_values/TEST_SET or bm_one_value/TEST_SET, for the tests that
-        # primality_bench.cpp names.
+        # bm_values/TEST_SET or bm_one_value/TEST_SET; where two tests fit,
+        # as a name and that name with a suffix do, the longer.
         name = run["run_name"].split("/", 1)[1]
-        test = next((t for t in TESTS if name.startswith(t + "_")), None)
+        test = max((t for t in tests if name.startswith(t + "_")), key=len, default=None)
         if test is None:
             continue
         value_set = name[len(test) + 1:]
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
         times.setdefault((test, value_set), []).append(run["cpu_time"] * scale)
-        order.append((run["family_index"], value_set))
-    if not times:
-        sys.exit("no repetitions in the report: run primality_bench with --benchmark_format=json")
-    context = report.get("context", {})
+        for key in (("test", test), ("set", value_set)):
+            order[key] = min(order.get(key, run["family_index"]), run["family_index"])
+    if not any(test == OURS for test, _ in times):
+        sys.exit("no repetitions of is_prime in the report: run primality_bench with "
+                 "--benchmark_format=json")
+    by_order = sorted(order, key=order.get)
+    peers = [t for kind, t in by_order if kind == "test" and t not in (OURS, BASELINE)]
+    rows = [s for kind, s in by_order if kind == "set"]
+
     print(f"baseline: {context.get('baseline', 'none')}; "
           f"repetitions: {min(len(t) for t in times.values())}; median CPU time in ns")
-    print(f"{'values':45} {'is_prime':>9} {'baseline':>9} {'ratio':>6} {'FLINT':>9} {'FLINT/ours':>10}")
-    for value_set in dict.fromkeys(value_set for _, value_set in sorted(order)):
-        ours = median(times, "is_prime", value_set)
-        base = median(times, "baseline", value_set)
-        flint = median(times, "flint", value_set)
-        print(f"{value_set:45} {figure(ours):>9} {figure(base):>9} {ratio(ours, base):>6} "
-              f"{figure(flint):>9} {ratio(flint, ours):>10}")
+    for peer in peers:
+        print(f"  {peer}: {context.get('peer:' + peer, 'version not in the report')}")
+
+    median = {key: statistics.median(values) for key, values in times.items()}
+    ours = [median.get((OURS, s)) for s in rows]
+    base = [median.get((BASELINE, s)) for s in rows]
+    best = [min((p for p in peers if (p, s) in median), key=lambda p: median[(p, s)],
+                default=None) for s in rows]
+    best_time = [median.get((p, s)) for p, s in zip(best, rows)]
+    summary = [
+        ("is_prime", [figure(t) for t in ours]),
+        ("baseline", [figure(t) for t in base]),
+        ("ratio", [ratio(a, b) for a, b in zip(ours, base)]),
+        ("best peer", [p or "-" for p in best]),
+        ("best/ours", [ratio(a, b) for a, b in zip(best_time, ours)]),
+    ]
+    medians = [(p, [figure(median.get((p, s))) for s in rows]) for p in peers]
+    first_column = ("values", rows)
+    for i, block in enumerate(blocks(first_column, summary, medians)):
+        if i > 0:
+            print()
+        print_table([first_column] + block)
 
 
-def median(times, test, value_set):
-    runs = times.get((test, value_set))
-    return statistics.median(runs) if runs else None
+def blocks(first_column, summary, medians):
+    """The columns of each table: all in one when they fit, else the summary
+    and then the peers' medians, as many to a table as fit."""
+    def fits(columns):
+        return table_width([first_column] + columns) <= WIDTH
+
+    if fits(summary + medians):
+        return [summary + medians]
+    out, current = [summary], []
+    for column in medians:
+        if current and not fits(current + [column]):
+            out.append(current)
+            current = []
+        current.append(column)
+    return out + [current] if current else out
+
+
+def column_width(column):
+    header, cells = column
+    return max([len(header)] + [len(cell) for cell in cells])
+
+
+def table_width(columns):
+    return sum(column_width(c) for c in columns) + 2 * (len(columns) - 1)
+
+
+def print_table(columns):
+    """The first column to the left, the others to the right, two spaces apart."""
+    widths = [column_width(c) for c in columns]
+    lines = [[header for header, _ in columns]]
+    lines += [list(row) for row in zip(*(cells for _, cells in columns))]
+    for line in lines:
+        print("  ".join([line[0].ljust(widths[0])]
+                        + [cell.rjust(w) for cell, w in zip(line[1:], widths[1:])]).rstrip())
 
 
 def figure(ns):
