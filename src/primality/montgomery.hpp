@@ -21,7 +21,8 @@ inline montgomery make_montgomery(std::uint64_t n) {
   return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
-// a − b mod n; needs a, b < n. In either form, as the form is linear.
+// a − b mod n; needs a ≤ n and b < n, and gives a value below n when a is.
+// In either form, as the form is linear.
 inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= b ? a - b : a - b + m.n;
 }
@@ -53,6 +54,52 @@ inline std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64
   const std::uint64_t below = high - product;
   const std::uint64_t wrapped = opaque(high + m.n) - product;
   return high < product ? wrapped : below;
+}
+
+// A value of a chain that skips the correction: the integer high − ⌊q·n/R⌋
+// of `reduce`, in (−n, n] (n only where a product is 0, see
+// mul_sub_signed), which stands for itself mod n. It may need 65 bits, so it
+// is kept as its word mod 2^64 and its sign, a mask.
+struct signed_value {
+  std::uint64_t word;
+  std::uint64_t negative;  // all ones when the value is word − 2^64
+};
+
+// Montgomery's reduction as `reduce`, without the correction: one step less
+// on a chain's path, the sign left for whoever uses the value.
+inline signed_value reduce_signed(const montgomery& m, std::uint64_t high, std::uint64_t q) {
+  const std::uint64_t product = multiply(q, m.n).high;
+  return {high - product, 0 - static_cast<std::uint64_t>(high < product)};
+}
+
+// The value in [0, n) that x stands for.
+inline std::uint64_t settle(const montgomery& m, signed_value x) {
+  const std::uint64_t v = x.word + (x.negative & m.n);
+  return v == m.n ? 0 : v;
+}
+
+// x², with x in (−n, n), so below n². A negative x is word − 2^64, whose
+// square word² − 2^65·word + 2^128 has word²'s low half and a high half
+// 2·word less, mod 2^64: the sign costs one subtraction off the path, as
+// the square's high half is not needed until its reduction ends.
+inline wide_product square(signed_value x) {
+  const wide_product t = multiply(x.word, x.word);
+  return {t.high - (x.negative & (x.word << 1)), t.low};
+}
+
+// a·b·R⁻¹ − c mod n as a signed value; needs c < n. With a = wa − sa·2^64
+// and b = wb − sb·2^64, a·b = wa·wb − (sa·wb + sb·wa)·2^64 + sa·sb·2^128: the
+// low half of wa·wb, and its high half less sa·wb and sb·wa, mod 2^64. A
+// product of two signs, below 0 unless one factor is 0, gets n·R added to
+// be in [0, n·R], where the reduction needs it, as a·b ≥ −n²; that makes a 0
+// product n·R, so a result may be n. All of it runs beside the products: the
+// path from a factor to the result is three products and a subtraction.
+inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_value b,
+                                   std::uint64_t c) {
+  const wide_product t = multiply(a.word, b.word);
+  const std::uint64_t high = t.high - (a.negative & b.word) - (b.negative & a.word) +
+                             ((a.negative ^ b.negative) & m.n);  // in [0, n]
+  return reduce_signed(m, sub(m, high, c), t.low * m.inverse);
 }
 
 // a·b·R⁻¹ − c mod n; needs a, b, c < n.

@@ -73,3 +73,15 @@ inline std::int64_t multiply_high_signed(std::int64_t a, std::int64_t b) {
   return multiply_high_signed_portable(a, b);
 #endif
 }
+
+// (high·2^64 + low) mod n in one instruction, where the processor has a
+// division of 128 bits by 64 and the compiler lets us name it: x86-64 under
+// GCC and clang. Needs high < n, so that the quotient fits in 64 bits.
+#if !defined(PIERWSZA_PORTABLE_ARITHMETIC) && defined(__GNUC__) && defined(__x86_64__)
+#define PIERWSZA_HAVE_WIDE_REMAINDER 1
+inline std::uint64_t wide_remainder(std::uint64_t high, std::uint64_t low, std::uint64_t n) {
+  std::uint64_t quotient = 0, remainder = 0;
+  asm("divq %[n]" : "=a"(quotient), "=d"(remainder) : "0"(low), "1"(high), [n] "r"(n) : "cc");
+  return remainder;
+}
+#endif
