@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "peer_library.h"
+#include "primality/baillie_psw.hpp"
 #include "primality/primality.hpp"
+#include "primality/trial_division.hpp"
 #include "trial_division.hpp"
 
 #if __has_include(<dlfcn.h>)
@@ -172,6 +174,97 @@ void bm_values(benchmark::State& state, verdict test, const std::vector<std::uin
   for (auto _ : state) {
     benchmark::DoNotOptimize(test(values[i]));
     i = (i + 1) % values.size();
+  }
+}
+
+// Where the time of a verdict above 2^32 goes, in cycles. The clock is a
+// chain of 64-bit products, each waiting for the one before, whose latency
+// is 3 cycles on x86-64 processors since Intel's Nehalem and AMD's Zen, and
+// on ARM's recent cores: ratios.py divides the other times by its time per
+// product / 3. The chains run on the largest prime below 2^64, taking in a
+// fixed random word's bits.
+
+constexpr std::uint64_t chain_bits = 0xD2B7'4407'B1CE'6E93;
+
+void chains_clock(benchmark::State& state) {
+  auto x = static_cast<std::uint64_t>(state.range(0));
+  for (auto _ : state) {
+    for (int k = 0; k < 64; ++k) {
+      x *= 0x9E37'79B9'7F4A'7C15;
+      benchmark::DoNotOptimize(x);
+    }
+  }
+  state.counters["steps"] = 64;
+}
+
+// The base-2 chain alone, as at the start and end of its run.
+void chains_base_2(benchmark::State& state) {
+  const primality::montgomery m = primality::make_montgomery(largest_prime_below_2_64);
+  primality::signed_value x{m.one, 0};
+  for (auto _ : state) {
+    x = primality::base_2_steps(m, x, chain_bits, 64);
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["steps"] = 64;
+}
+
+// The Lucas chain alone, as after the base-2 chain has ended.
+void chains_lucas(benchmark::State& state) {
+  const primality::montgomery m = primality::make_montgomery(largest_prime_below_2_64);
+  const primality::lucas_parameters c = primality::prepare_lucas_test(m)->c;
+  primality::lucas_values y = primality::start_lucas_values(c);
+  for (auto _ : state) {
+    y = primality::lucas_steps(m, c, y, chain_bits, 64);
+    benchmark::DoNotOptimize(y);
+  }
+  state.counters["steps"] = 64;
+}
+
+// Both chains side by side; its steps are the base-2 chain's.
+void chains_joint(benchmark::State& state) {
+  const primality::montgomery m = primality::make_montgomery(largest_prime_below_2_64);
+  const primality::lucas_parameters c = primality::prepare_lucas_test(m)->c;
+  constexpr int groups = 64 / primality::joint_base_2_steps;
+  primality::chains s{{m.one, 0}, 0, primality::start_lucas_values(c), 0};
+  for (auto _ : state) {
+    s.d_word = chain_bits;
+    s.h_word = ~chain_bits;
+    s = primality::joint_steps(m, c, s, groups);
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["steps"] = groups * primality::joint_base_2_steps;
+}
+
+BENCHMARK(chains_clock)->Arg(3);
+BENCHMARK(chains_base_2);
+BENCHMARK(chains_lucas);
+BENCHMARK(chains_joint);
+
+// The parts of a verdict that precede the chains, on the values of a set:
+// trial division by every small prime, and the set-up of both tests (the
+// constants, the head of the base-2 chain, Selfridge's search and the Lucas
+// chain's constants). What is_prime takes beyond them is the chains' and
+// their ends'; the parts overlap in the processor, so that is a difference
+// of medians, not a measurement of its own.
+void split_trial_division(benchmark::State& state, const std::vector<std::uint64_t>* values) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        primality::has_small_odd_divisor((*values)[i], primality::odd_divisors.size()));
+    i = (i + 1) % values->size();
+  }
+}
+
+void split_set_up(benchmark::State& state, const std::vector<std::uint64_t>* values) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::uint64_t n = (*values)[i];
+    const primality::montgomery m = primality::make_montgomery(n);
+    const primality::exponent e2 = primality::split_powers_of_2(n - 1);
+    const int head = std::max(static_cast<int>(std::bit_width(e2.d)) - primality::head_bits, 0);
+    benchmark::DoNotOptimize(primality::power_of_2(m, e2.d >> head));
+    benchmark::DoNotOptimize(primality::prepare_lucas_test(m));
+    i = (i + 1) % values->size();
   }
 }
 
@@ -336,6 +429,15 @@ int main(int argc, char** argv) {
   std::vector<std::vector<std::uint64_t>> sets;
   for (const auto& named : named_sets) sets.push_back(make_values(named.set));
 
+  // A rough composite's time and a prime's, split.
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const value_set set = named_sets[i].set;
+    if (set != value_set::hard_composites && set != value_set::random_primes) continue;
+    const std::string name = named_sets[i].name;
+    benchmark::RegisterBenchmark(("split/trial_division_" + name).c_str(), split_trial_division,
+                                 &sets[i]);
+    benchmark::RegisterBenchmark(("split/set_up_" + name).c_str(), split_set_up, &sets[i]);
+  }
   for (const auto& c : contenders) {
     if (c.name != "is_prime" && !agrees_with_is_prime(c, sets)) continue;
     register_benchmarks(c, sets);

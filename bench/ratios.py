@@ -9,7 +9,10 @@ is_prime is faster), and each peer's median. The peers are those the
 report's context names (peer:NAME: FLINT, PARI, those of --peer libraries),
 with their versions, listed once above the table. Columns that
 would make a line longer than 100 characters go to a second table with the
-same rows. A median needs repetitions; for example, on one processor, with
+same rows. Below them, in cycles: what a step of each chain costs, and
+how a rough composite's and a prime's time splits into trial division,
+the set-up of the tests, and the chains with their ends. A median needs
+repetitions; for example, on one processor, with
 the rounds of every benchmark interleaved:
 
   taskset -c 1 build/bench/primality_bench --peer=FOLDER --benchmark_repetitions=9 \\
@@ -33,17 +36,23 @@ def main():
     tests = [OURS, BASELINE, "flint"] + [k[5:] for k in context if k.startswith("peer:")]
     times = {}  # (test, set) -> CPU times of the repetitions, in ns
     order = {}  # ("test" or "set", name) -> its first registration index
+    parts = {}  # run name of the chains' and the split's benchmarks -> CPU times, in ns
     for run in report["benchmarks"]:
         if run.get("run_type") != "iteration":
             continue
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+        kind, _, name = run["run_name"].partition("/")
+        if kind.startswith("chains_") or kind == "split":
+            per = run.get("steps", 1)  # the chains' times are per step
+            parts.setdefault(kind if kind != "split" else name, []).append(
+                run["cpu_time"] * scale / per)
+            continue
         # bm_values/TEST_SET or bm_one_value/TEST_SET; where two tests fit,
         # as a name and that name with a suffix do, the longer.
-        name = run["run_name"].split("/", 1)[1]
         test = max((t for t in tests if name.startswith(t + "_")), key=len, default=None)
         if test is None:
             continue
         value_set = name[len(test) + 1:]
-        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
         times.setdefault((test, value_set), []).append(run["cpu_time"] * scale)
         for key in (("test", test), ("set", value_set)):
             order[key] = min(order.get(key, run["family_index"]), run["family_index"])
@@ -78,6 +87,37 @@ def main():
         if i > 0:
             print()
         print_table([first_column] + block)
+    print_cycles({key: statistics.median(values) for key, values in parts.items()}, median)
+
+
+def print_cycles(parts, median):
+    """Where is_prime's time goes above 2^32, in cycles: each chain's cost a
+    step, and a rough composite's and a prime's time split into trial
+    division, set-up, and the chains with their ends (the rest)."""
+    if "chains_clock" not in parts:
+        return
+    cycle = parts["chains_clock"] / 3  # ns: a chained 64-bit product takes 3 cycles
+    print(f"\ncycles ({1 / cycle:.2f} GHz, from chained products)")
+    print_table([
+        ("chain", ["base-2, alone", "Lucas, alone", "side by side"]),
+        ("cycles a step", [cycles(parts.get(k), cycle)
+                           for k in ("chains_base_2", "chains_lucas", "chains_joint")]),
+    ])
+    rows = [s for s in ("odd_composites_without_small_factors", "random_64_bit_primes")
+            if (OURS, s) in median]
+    columns = [("values", rows)]
+    for header, part in (("trial division", "trial_division_"), ("set-up", "set_up_")):
+        columns.append((header, [cycles(parts.get(part + s), cycle) for s in rows]))
+    rest = [median[(OURS, s)] - parts.get("trial_division_" + s, 0) - parts.get("set_up_" + s, 0)
+            for s in rows]
+    columns.append(("chains and ends", [cycles(t, cycle) for t in rest]))
+    columns.append(("is_prime", [cycles(median[(OURS, s)], cycle) for s in rows]))
+    print()
+    print_table(columns)
+
+
+def cycles(ns, cycle):
+    return "-" if ns is None else f"{ns / cycle:.1f}" if ns / cycle < 100 else f"{ns / cycle:.0f}"
 
 
 def blocks(first_column, summary, medians):
