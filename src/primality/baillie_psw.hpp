@@ -19,10 +19,6 @@ namespace primality {
 // division (see power_of_2, which needs them below 2^5).
 inline constexpr int head_bits = 5;
 
-// How many bits the base-2 chain takes in alone before the Lucas chain
-// starts, while the search for D runs beside it.
-inline constexpr int lucas_delay = 6;
-
 // How the two chains share the processor. Nearly every composite that
 // reaches them ends with the base-2 chain, and every prime needs both. Alone,
 // a step of either chain costs its path: about 11.5 cycles for the base-2
@@ -36,6 +32,8 @@ inline constexpr int lucas_delay = 6;
 // 4:3, composites with no small factor cost about 20% less than with 1:1
 // (c4fb937) and primes of 40 to 64 bits 0–7% more; 3:2 and 2:1 take more
 // from the primes than they give the composites, and 5:4 gives them less.
+// Both chains start at once: with 6 or 3 base-2 steps alone first, as the
+// step-for-step loop had, primes take 2–4% longer and composites no less.
 inline constexpr int joint_base_2_steps = 4;
 inline constexpr int joint_lucas_steps = 3;
 
@@ -75,19 +73,14 @@ inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const exponent e2 = split_powers_of_2(n - 1);
   // i counts the bits of d still to take in, below the head.
   int i = std::max(static_cast<int>(std::bit_width(e2.d)) - head_bits, 0);
-  chains s{{power_of_2(m, e2.d >> i), 0}, i > 0 ? at_top(e2.d, i) : 0, {}, 0};
-  // The base-2 chain goes first, alone for a few bits; the search for D
-  // runs beside it.
-  const int alone = std::min(i, lucas_delay);
-  s.x = base_2_steps(m, s.x, s.d_word, alone);
-  s.d_word <<= alone;
-  i -= alone;
+  // The head comes first, so that no misprediction in the search for D
+  // takes back its division.
+  const std::uint64_t head = power_of_2(m, e2.d >> i);
   const std::optional<lucas_test> lucas = prepare_lucas_test(m);
   if (!lucas) return false;
   const lucas_parameters& c = lucas->c;
   int j = static_cast<int>(std::bit_width(lucas->h));  // the bits of h still to take in
-  s.y = start_lucas_values(c);
-  s.h_word = differ_word(lucas->h, j);
+  chains s{{head, 0}, i > 0 ? at_top(e2.d, i) : 0, start_lucas_values(c), differ_word(lucas->h, j)};
   const int groups = std::min(i / joint_base_2_steps, j / joint_lucas_steps);
   s = joint_steps(m, c, s, groups);
   i -= groups * joint_base_2_steps;
