@@ -28,12 +28,13 @@ inline constexpr int head_bits = 5;
 // and a step of both chains here, three reductions at once, about 15. With 3
 // Lucas steps beside every 4 base-2 steps, the base-2 chain keeps nearly its
 // own pace, and a prime's Lucas chain ends alone for the bits left over.
-// Measured with 1:1, 6:5, 5:4, 4:3, 3:2 and 2:1, in primality_bench: with
-// 4:3, composites with no small factor cost about 20% less than with 1:1
-// (c4fb937) and primes of 40 to 64 bits 0–7% more; 3:2 and 2:1 take more
-// from the primes than they give the composites, and 5:4 gives them less.
-// Both chains start at once: with 6 or 3 base-2 steps alone first, as the
-// step-for-step loop had, primes take 2–4% longer and composites no less.
+// Measured with 1:1, 6:5, 5:4, 4:3, 3:2 and 2:1: with 4:3, composites with
+// no small factor cost about 15% less than with c4fb937's step-for-step
+// loop, and primes of 40 to 64 bits 1–4% less; 3:2 and 2:1 take more from
+// the primes (3–10%) than they give the composites (2–6%), and 5:4 gives the
+// composites less. Both chains start at once: with 6 or 3 base-2 steps
+// alone first, as the step-for-step loop had, primes take 2–4% longer and
+// composites no less.
 inline constexpr int joint_base_2_steps = 4;
 inline constexpr int joint_lucas_steps = 3;
 
