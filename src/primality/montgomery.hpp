@@ -27,7 +27,9 @@ inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) 
   return a >= b ? a - b : a - b + m.n;
 }
 
-// a + b mod n; needs a < n and b ≤ n. In either form.
+// a + b mod n; needs a < n and b ≤ n. In either form. A compiler may make
+// its choice a branch: in the base-2 chain, where b is 0 after every 0 bit,
+// that measured faster than a choice by masks, which adds to every step.
 inline std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= m.n - b ? a - (m.n - b) : a + b;
 }
