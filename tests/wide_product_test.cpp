@@ -104,4 +104,39 @@ TEST(wide_product, random_operands_of_every_size) {
   }
 }
 
+#ifdef PIERWSZA_HAVE_WIDE_REMAINDER
+// (high·2^64 + low) mod n by one bit at a time, keeping the remainder below
+// n without a wider word.
+std::uint64_t remainder_by_bits(std::uint64_t high, std::uint64_t low, std::uint64_t n) {
+  std::uint64_t r = high % n;
+  for (int bit = 63; bit >= 0; --bit) {
+    const bool carry = r >> 63;  // 2r ≥ 2^64 > n
+    r <<= 1;
+    r |= (low >> bit) & 1;
+    if (carry || r >= n) r -= n;
+  }
+  return r;
+}
+
+TEST(wide_product, wide_remainder_against_bits) {
+  // Dividends just below n·2^64, the most a quotient of 64 bits allows, and
+  // the powers of 2 that the base-2 chain starts from.
+  const std::uint64_t moduli[] = {3, (1ull << 32) + 1, (1ull << 63) + 1, 18446744073709551557u,
+                                  UINT64_MAX};
+  for (const std::uint64_t n : moduli) {
+    for (const std::uint64_t high : {std::uint64_t{0}, std::uint64_t{1}, n / 2, n - 1}) {
+      for (const std::uint64_t low : {std::uint64_t{0}, std::uint64_t{1}, UINT64_MAX}) {
+        EXPECT_EQ(wide_remainder(high, low, n), remainder_by_bits(high, low, n))
+            << high << ":" << low << " mod " << n;
+      }
+    }
+    for (int t = 0; t < 32 && (std::uint64_t{1} << t) < n; ++t) {
+      EXPECT_EQ(wide_remainder(std::uint64_t{1} << t, 0, n),
+                remainder_by_bits(std::uint64_t{1} << t, 0, n))
+          << "2^" << 64 + t << " mod " << n;
+    }
+  }
+}
+#endif
+
 }  // namespace
