@@ -181,8 +181,8 @@ void bm_values(benchmark::State& state, verdict test, const std::vector<std::uin
 // chain of 64-bit products, each waiting for the one before, whose latency
 // is 3 cycles on x86-64 processors since Intel's Nehalem and AMD's Zen
 // (elsewhere the figures are a scale, not cycles): ratios.py divides the
-// other times by its time per product / 3. The chains run on the largest prime below 2^64, taking in a
-// fixed random word's bits.
+// other times by its time per product / 3. The chains run on the largest
+// prime below 2^64, taking in a fixed random word's bits.
 
 constexpr std::uint64_t chain_bits = 0xD2B7'4407'B1CE'6E93;
 
