@@ -15,9 +15,16 @@
 
 namespace primality {
 
-// How many of the top bits of d the base-2 chain starts from, by one
-// division (see power_of_2, which needs them below 2^5).
+// How many of the top bits of d the base-2 chain starts from: 5 by one
+// division (see power_of_2, which needs no more), 3 where there is none, as
+// up to 7 doublings then cost less than the squarings they save, and up to
+// 31 would not.
+#ifdef PIERWSZA_HAVE_WIDE_REMAINDER
 inline constexpr int head_bits = 5;
+#else
+inline constexpr int head_bits = 3;
+#endif
+static_assert(head_bits <= 5);
 
 // How the two chains share the processor. Nearly every composite that
 // reaches them ends with the base-2 chain, and every prime needs both. Alone,
@@ -25,7 +32,8 @@ inline constexpr int head_bits = 5;
 // chain and 13 for the Lucas chain, measured on an AMD Zen 5. But the
 // processor keeps about two chains of products at their own pace, not three:
 // two independent base-2 chains take 12.9 cycles a step, three take 17.5,
-// and a step of both chains here, three reductions at once, about 15. With 3
+// and a step of both chains here step for step, three reductions at once,
+// about 15. With 3
 // Lucas steps beside every 4 base-2 steps, the base-2 chain keeps nearly its
 // own pace, and a prime's Lucas chain ends alone for the bits left over.
 // Measured with 1:1, 6:5, 5:4, 4:3, 3:2 and 2:1: with 4:3, composites with
@@ -37,6 +45,7 @@ inline constexpr int head_bits = 5;
 // composites no less.
 inline constexpr int joint_base_2_steps = 4;
 inline constexpr int joint_lucas_steps = 3;
+static_assert(joint_lucas_steps <= joint_base_2_steps);
 
 // Both chains under way: the base-2 chain's value and the bits of d it has
 // still to take in, and the Lucas chain's values and what differ_word says

@@ -11,8 +11,8 @@
 namespace primality {
 
 // 2^t·R mod n for t < 32: the remainder of 2^(64+t), whose high word 2^t
-// is below n > 2^32, by one division where the processor has it, in about
-// the time of one squaring; else by t doublings of R mod n.
+// is below n > 2^32, by one division where the processor has it (on AMD's
+// Zen 5, in about the time of one squaring); else by t doublings of R mod n.
 inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
 #ifdef PIERWSZA_HAVE_WIDE_REMAINDER
   return wide_remainder(std::uint64_t{1} << t, 0, m.n);

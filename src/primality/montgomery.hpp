@@ -1,5 +1,6 @@
 // Arithmetic modulo an odd 64-bit n in Montgomery form: let R = 2^64, and
-// let x stand for x·R mod n. Every value is kept below n.
+// let x stand for x·R mod n. Every value is kept below n, but the chains'
+// signed values (see signed_value).
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,7 @@ inline std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64
 }
 
 // A value of a chain that skips the correction: the integer high − ⌊q·n/R⌋
-// of `reduce`, in (−n, n] (n only where a product is 0, see
+// of `reduce`, in (−n, n] (n only from a product of 0 less 0, see
 // mul_sub_signed), which stands for itself mod n. It may need 65 bits, so it
 // is kept as its word mod 2^64 and its sign, a mask.
 struct signed_value {
@@ -68,7 +69,8 @@ struct signed_value {
 };
 
 // Montgomery's reduction as `reduce`, without the correction: one step less
-// on a chain's path, the sign left for whoever uses the value.
+// on a chain's path, the sign left for whoever uses the value. Needs
+// high ≤ n, and gives (−n, n], n only when high = n and q = 0.
 inline signed_value reduce_signed(const montgomery& m, std::uint64_t high, std::uint64_t q) {
   const std::uint64_t product = multiply(q, m.n).high;
   return {high - product, 0 - static_cast<std::uint64_t>(high < product)};
@@ -80,10 +82,10 @@ inline std::uint64_t settle(const montgomery& m, signed_value x) {
   return v == m.n ? 0 : v;
 }
 
-// x², with x in (−n, n), so below n². A negative x is word − 2^64, whose
-// square word² − 2^65·word + 2^128 has word²'s low half and a high half
-// 2·word less, mod 2^64: the sign costs one subtraction off the path, as
-// the square's high half is not needed until its reduction ends.
+// x², with x in (−n, n], so at most n²: its high half is below n. A negative x is word − 2^64,
+// whose square word² − 2^65·word + 2^128 has word²'s low half and a high half 2·word less, mod
+// 2^64: the sign costs one subtraction off the path, as the square's high half is not needed until
+// its reduction ends.
 inline wide_product square(signed_value x) {
   const wide_product t = multiply(x.word, x.word);
   return {t.high - (x.negative & (x.word << 1)), t.low};
@@ -92,10 +94,12 @@ inline wide_product square(signed_value x) {
 // a·b·R⁻¹ − c mod n as a signed value; needs c < n. With a = wa − sa·2^64
 // and b = wb − sb·2^64, a·b = wa·wb − (sa·wb + sb·wa)·2^64 + sa·sb·2^128: the
 // low half of wa·wb, and its high half less sa·wb and sb·wa, mod 2^64. A
-// product of two signs, below 0 unless one factor is 0, gets n·R added to
-// be in [0, n·R], where the reduction needs it, as a·b ≥ −n²; that makes a 0
-// product n·R, so a result may be n. All of it runs beside the products: the
-// path from a factor to the result is three products and a subtraction.
+// product of factors of opposite sign, below 0 unless one factor is 0, gets
+// n·R added, as a·b > −n² makes a·b + n·R > 0: the reduction needs its
+// input in [0, n·R]. That makes a 0 product n·R, so a result may be n when
+// c is 0; the chains subtract P' or 2, never 0. All of it runs beside the
+// products: the path from a factor to the result is three products and a
+// subtraction.
 inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_value b,
                                    std::uint64_t c) {
   const wide_product t = multiply(a.word, b.word);

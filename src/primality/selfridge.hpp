@@ -2,6 +2,7 @@
 // the search for the first D with (D/n) = −1.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -86,10 +87,11 @@ inline std::optional<std::int64_t> selfridge_verdict(std::uint64_t n, std::uint6
 // as an |D| before, and would have stopped there with 0 had p divided n.
 //
 // The steps before the chains branch on n: this search and the division by
-// Q. Measured against branch-free forms (the first eight symbols at once;
-// the division by 3 or 5 by remainders by constants), they cost 2–4% less
-// on every set of 64-bit values, random ones included: half of all n stop at
-// D = 5, and Q = −1, 2 or ±4 needs no division.
+// Q. Measured in c4fb937 against branch-free forms (the first eight symbols
+// at once; the division by 3 and by 5 made for every n and chosen by
+// masks; the head's doublings kept or not by masks), the branches cost
+// 2–4% less on every set of 64-bit values, random ones included: half of
+// all n stop at D = 5, and Q = −1, 2 or ±4 needs no division.
 inline std::int64_t selfridge_d(std::uint64_t n) {
   // The first five |D|, each with a constant divisor. They settle about 15
   // n in 16: (n/9) is never −1, and each of the others is for half of all n.

@@ -75,7 +75,7 @@ inline std::int64_t multiply_high_signed(std::int64_t a, std::int64_t b) {
 }
 
 // (high·2^64 + low) mod n in one instruction, where the processor has a
-// division of 128 bits by 64 and the compiler lets us name it: x86-64 under
+// division of 128 bits by 64 and an asm statement can name it: x86-64 under
 // GCC and clang. Needs high < n, so that the quotient fits in 64 bits.
 #if !defined(PIERWSZA_PORTABLE_ARITHMETIC) && defined(__GNUC__) && defined(__x86_64__)
 #define PIERWSZA_HAVE_WIDE_REMAINDER 1
