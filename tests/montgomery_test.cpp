@@ -1,13 +1,15 @@
 // The chains' arithmetic on values that keep their sign, against residues
 // computed by doubling and adding: for moduli at the edges of their range,
 // every operand near 0, n/2 and n in both of its forms, and the value n
-// itself, which a product of 0 can leave.
+// itself, which a product of 0 can leave. And the Lucas chain's steps with
+// signed values against its steps with corrected ones.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "primality/base_2_chain.hpp"
+#include "primality/lucas_chain.hpp"
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST(montgomery, base_2_steps_from_signed_values) {
   for (const std::uint64_t n : moduli) {
     const montgomery m = primality::make_montgomery(n);
     for (const signed_value x : operands(n)) {
-      if (x.negative == 0 && x.word == n) continue;  // the base-2 chain never holds 0
+      if (x.negative == 0 && x.word == n) continue;  // the base-2 chain never holds n
       // The square's high half is below n, which its reduction needs.
       EXPECT_LT(primality::square(x).high, n) << n << ": " << x.word;
       for (const std::uint64_t mask : {std::uint64_t{0}, ~std::uint64_t{0}}) {
@@ -103,6 +105,32 @@ TEST(montgomery, base_2_steps_from_signed_values) {
                   mask != 0 ? add_slowly(square, square, n) : square)
             << n << ": " << x.word << (x.negative ? "−" : "+") << " mask " << mask;
         EXPECT_EQ(primality::settle(m, y), residue(y, n)) << n << ": " << y.word;
+      }
+    }
+  }
+}
+
+// The Lucas chain as it runs alone, with signed values, against its steps
+// with every value corrected: for several Q, bits that stay, alternate and
+// run at random, and pairs that start at the edges of the range.
+TEST(montgomery, signed_lucas_steps_match_corrected_ones) {
+  for (const std::uint64_t n : moduli) {
+    const montgomery m = primality::make_montgomery(n);
+    for (const std::int64_t q : {-1, 2, -3, 5}) {  // each prime to every modulus here
+      const primality::lucas_parameters c = primality::make_lucas_parameters(m, q);
+      for (const primality::lucas_values start :
+           {primality::start_lucas_values(c), primality::lucas_values{0, n - 1},
+            primality::lucas_values{n - 1, n - 1}, primality::lucas_values{1, n / 2}}) {
+        for (const std::uint64_t differ :
+             {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{0xAAAA'AAAA'AAAA'AAAA},
+              std::uint64_t{0xD2B7'4407'B1CE'6E93}}) {
+          primality::lucas_values expected = start;
+          for (int k = 0; k < 64; ++k)
+            expected = primality::lucas_step(m, c, expected, differ << k);
+          const primality::lucas_values got = primality::lucas_steps(m, c, start, differ, 64);
+          EXPECT_EQ(got.odd, expected.odd) << n << " Q " << q << " bits " << differ;
+          EXPECT_EQ(got.even, expected.even) << n << " Q " << q << " bits " << differ;
+        }
       }
     }
   }
