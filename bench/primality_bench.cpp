@@ -32,6 +32,7 @@
 
 #include "peer_library.h"
 #include "primality/baillie_psw.hpp"
+#include "primality/opaque.hpp"
 #include "primality/primality.hpp"
 #include "primality/trial_division.hpp"
 #include "trial_division.hpp"
@@ -189,10 +190,10 @@ constexpr std::uint64_t chain_bits = 0xD2B7'4407'B1CE'6E93;
 void chains_clock(benchmark::State& state) {
   auto x = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
-    for (int k = 0; k < 64; ++k) {
-      x *= 0x9E37'79B9'7F4A'7C15;
-      benchmark::DoNotOptimize(x);
-    }
+    // In a register, as the chains' values are: a value kept in memory
+    // would add a store and a load to each product.
+    for (int k = 0; k < 64; ++k) x = primality::opaque(x * 0x9E37'79B9'7F4A'7C15);
+    benchmark::DoNotOptimize(x);
   }
   state.counters["steps"] = 64;
 }

@@ -99,7 +99,7 @@ def print_cycles(parts, median):
     cycle = parts["chains_clock"] / 3  # ns: a chained 64-bit product takes 3 cycles
     print(f"\ncycles ({1 / cycle:.2f} GHz, from chained products)")
     print_table([
-        ("chain", ["base-2, alone", "Lucas, alone", "side by side"]),
+        ("chain", ["base-2, alone", "Lucas, alone", "side by side, per base-2 step"]),
         ("cycles a step", [cycles(parts.get(k), cycle)
                            for k in ("chains_base_2", "chains_lucas", "chains_joint")]),
     ])
