@@ -262,8 +262,7 @@ void split_set_up(benchmark::State& state, const std::vector<std::uint64_t>* val
     const std::uint64_t n = (*values)[i];
     const primality::montgomery m = primality::make_montgomery(n);
     const primality::exponent e2 = primality::split_powers_of_2(n - 1);
-    const int head = std::max(static_cast<int>(std::bit_width(e2.d)) - primality::head_bits, 0);
-    benchmark::DoNotOptimize(primality::power_of_2(m, e2.d >> head));
+    benchmark::DoNotOptimize(primality::start_base_2_chain(m, e2.d));
     benchmark::DoNotOptimize(primality::prepare_lucas_test(m));
     i = (i + 1) % values->size();
   }

@@ -244,10 +244,11 @@ TEST(is_prime, edges_of_the_test_below_2_32) {
 }
 
 // Above 2^32, n = d·2^s ± 1 with an odd part d of 1 to 9 bits. For + 1 the
-// base-2 chain, which takes in the bits of n − 1, starts from d's head and
-// has few bits or none left for the stretch it runs alone; for − 1 the Lucas
-// chain, which takes in the bits of n + 1, does. Every such n that trial
-// division leaves to the strong tests, against seven bases.
+// base-2 chain, which takes in the bits of n − 1, has few bits or none past
+// its head, so the chains share few steps or none and their counts run out
+// unevenly; for − 1 the Lucas chain, which takes in the bits of n + 1, does.
+// Every such n that trial division leaves to the strong tests, against seven
+// bases.
 TEST(is_prime, short_odd_parts_above_2_32) {
   struct side {
     std::uint64_t (*value)(std::uint64_t d, int s);

@@ -15,17 +15,6 @@
 
 namespace primality {
 
-// How many of the top bits of d the base-2 chain starts from: 5 by one
-// division (see power_of_2, which needs no more), 3 where there is none, as
-// up to 7 doublings then cost less than the squarings they save, and up to
-// 31 would not.
-#ifdef PIERWSZA_HAVE_WIDE_REMAINDER
-inline constexpr int head_bits = 5;
-#else
-inline constexpr int head_bits = 3;
-#endif
-static_assert(head_bits <= 5);
-
 // How the two chains share the processor. Nearly every composite that
 // reaches them ends with the base-2 chain, and every prime needs both. Alone,
 // a step of either chain costs its path: about 11.5 cycles for the base-2
@@ -81,16 +70,15 @@ inline chains joint_steps(const montgomery& m, const lucas_parameters& c, chains
 inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
   const montgomery m = make_montgomery(n);
   const exponent e2 = split_powers_of_2(n - 1);
-  // i counts the bits of d still to take in, below the head.
-  int i = std::max(static_cast<int>(std::bit_width(e2.d)) - head_bits, 0);
   // The head comes first, so that no misprediction in the search for D
   // takes back its division.
-  const std::uint64_t head = power_of_2(m, e2.d >> i);
+  const base_2_start head = start_base_2_chain(m, e2.d);
+  int i = head.bits;  // the bits of d still to take in
   const std::optional<lucas_test> lucas = prepare_lucas_test(m);
   if (!lucas) return false;
   const lucas_parameters& c = lucas->c;
   int j = static_cast<int>(std::bit_width(lucas->h));  // the bits of h still to take in
-  chains s{{head, 0}, i > 0 ? at_top(e2.d, i) : 0, start_lucas_values(c), differ_word(lucas->h, j)};
+  chains s{{head.x, 0}, head.word, start_lucas_values(c), differ_word(lucas->h, j)};
   const int groups = std::min(i / joint_base_2_steps, j / joint_lucas_steps);
   s = joint_steps(m, c, s, groups);
   i -= groups * joint_base_2_steps;

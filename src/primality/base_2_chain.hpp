@@ -2,6 +2,8 @@
 // forms 2^d mod n, and its end.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "primality/chain_bits.hpp"
@@ -21,6 +23,30 @@ inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
   for (; t > 0; --t) x = add(m, x, x);
   return x;
 #endif
+}
+
+// How many of the top bits of d the base-2 chain starts from: 5 by one
+// division (see power_of_2, which needs no more), 3 where there is none, as
+// up to 7 doublings then cost less than the squarings they save, and up to
+// 31 would not.
+#ifdef PIERWSZA_HAVE_WIDE_REMAINDER
+inline constexpr int head_bits = 5;
+#else
+inline constexpr int head_bits = 3;
+#endif
+static_assert(head_bits <= 5);
+
+// The base-2 chain at its start, for n − 1 = d·2^s: x = 2^(d's head)·R mod
+// n, and the bits of d below the head, at the top of a word, and how many.
+struct base_2_start {
+  std::uint64_t x;
+  std::uint64_t word;
+  int bits;
+};
+
+inline base_2_start start_base_2_chain(const montgomery& m, std::uint64_t d) {
+  const int bits = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
+  return {power_of_2(m, d >> bits), bits > 0 ? at_top(d, bits) : 0, bits};
 }
 
 // x² or 2x², as mask is 0 or all ones: takes in the next bit of the
