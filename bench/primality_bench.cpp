@@ -247,25 +247,14 @@ BENCHMARK(chains_joint);
 // chain's constants). What is_prime takes beyond them is the chains' and
 // their ends'; the parts overlap in the processor, so that is a difference
 // of medians, not a measurement of its own.
-void split_trial_division(benchmark::State& state, const std::vector<std::uint64_t>* values) {
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        primality::has_small_odd_divisor((*values)[i], primality::odd_divisors.size()));
-    i = (i + 1) % values->size();
-  }
+bool trial_division_alone(std::uint64_t n) {
+  return primality::has_small_odd_divisor(n, primality::odd_divisors.size());
 }
 
-void split_set_up(benchmark::State& state, const std::vector<std::uint64_t>* values) {
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const std::uint64_t n = (*values)[i];
-    const primality::montgomery m = primality::make_montgomery(n);
-    const primality::exponent e2 = primality::split_powers_of_2(n - 1);
-    benchmark::DoNotOptimize(primality::start_base_2_chain(m, e2.d));
-    benchmark::DoNotOptimize(primality::prepare_lucas_test(m));
-    i = (i + 1) % values->size();
-  }
+bool set_up_alone(std::uint64_t n) {
+  const primality::montgomery m = primality::make_montgomery(n);
+  benchmark::DoNotOptimize(primality::start_base_2_chain(m, primality::split_powers_of_2(n - 1).d));
+  return primality::prepare_lucas_test(m).has_value();
 }
 
 // A verdict timed, under a name that no other takes, and the key under
@@ -434,9 +423,13 @@ int main(int argc, char** argv) {
     const value_set set = named_sets[i].set;
     if (set != value_set::hard_composites && set != value_set::random_primes) continue;
     const std::string name = named_sets[i].name;
-    benchmark::RegisterBenchmark(("split/trial_division_" + name).c_str(), split_trial_division,
-                                 &sets[i]);
-    benchmark::RegisterBenchmark(("split/set_up_" + name).c_str(), split_set_up, &sets[i]);
+    const std::vector<std::uint64_t>& values = sets[i];
+    benchmark::RegisterBenchmark(
+        ("split/trial_division_" + name).c_str(),
+        [&values](benchmark::State& state) { bm_values(state, trial_division_alone, values); });
+    benchmark::RegisterBenchmark(
+        ("split/set_up_" + name).c_str(),
+        [&values](benchmark::State& state) { bm_values(state, set_up_alone, values); });
   }
   for (const auto& c : contenders) {
     if (c.name != "is_prime" && !agrees_with_is_prime(c, sets)) continue;
