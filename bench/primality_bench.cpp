@@ -35,7 +35,7 @@
 #include "primality/opaque.hpp"
 #include "primality/primality.hpp"
 #include "primality/trial_division.hpp"
-#include "trial_division.hpp"
+#include "slow_trial_division.hpp"
 
 #if __has_include(<dlfcn.h>)
 #include <dlfcn.h>
@@ -212,10 +212,10 @@ void chains_base_2(benchmark::State& state) {
 // The Lucas chain alone, as after the base-2 chain has ended.
 void chains_lucas(benchmark::State& state) {
   const primality::montgomery m = primality::make_montgomery(largest_prime_below_2_64);
-  const primality::lucas_parameters c = primality::prepare_lucas_test(m)->c;
-  primality::lucas_values y = primality::start_lucas_values(c);
+  const primality::lucas_parameters lucas = primality::prepare_lucas_test(m)->lucas;
+  primality::lucas_values y = primality::start_lucas_values(lucas);
   for (auto _ : state) {
-    y = primality::lucas_steps(m, c, y, chain_bits, 64);
+    y = primality::lucas_steps(m, lucas, y, chain_bits, 64);
     benchmark::DoNotOptimize(y);
   }
   state.counters["steps"] = 64;
@@ -224,14 +224,14 @@ void chains_lucas(benchmark::State& state) {
 // Both chains side by side; its steps are the base-2 chain's.
 void chains_joint(benchmark::State& state) {
   const primality::montgomery m = primality::make_montgomery(largest_prime_below_2_64);
-  const primality::lucas_parameters c = primality::prepare_lucas_test(m)->c;
+  const primality::lucas_parameters lucas = primality::prepare_lucas_test(m)->lucas;
   constexpr int groups = 64 / primality::joint_base_2_steps;
-  primality::chains s{{m.one, 0}, 0, primality::start_lucas_values(c), 0};
+  primality::joint_chains chains{{m.one, 0}, 0, primality::start_lucas_values(lucas), 0};
   for (auto _ : state) {
-    s.d_word = chain_bits;
-    s.h_word = ~chain_bits;
-    s = primality::joint_steps(m, c, s, groups);
-    benchmark::DoNotOptimize(s);
+    chains.d_word = chain_bits;
+    chains.h_word = ~chain_bits;
+    chains = primality::joint_steps(m, lucas, chains, groups);
+    benchmark::DoNotOptimize(chains);
   }
   state.counters["steps"] = groups * primality::joint_base_2_steps;
 }

@@ -12,8 +12,9 @@
 #include <cstring>
 
 #include "primality/primality.hpp"
-#include "seven_bases.hpp"
-#include "trial_division.hpp"
+#include "primality/trial_division.hpp"
+#include "slow_miller_rabin.hpp"
+#include "slow_trial_division.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t small = words[0];
   const bool small_is_prime = is_prime_by_trial_division(small);
   check(is_prime(small) == small_is_prime);
-  if (small > trial_division_bound && small % 2 == 1 && small_is_prime) {
+  if (small > primality::trial_division_bound && small % 2 == 1 && small_is_prime) {
     check(is_strong_lucas_probable_prime(small));
   }
 

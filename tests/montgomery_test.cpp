@@ -117,19 +117,19 @@ TEST(montgomery, signed_lucas_steps_match_corrected_ones) {
   for (const std::uint64_t n : moduli) {
     const montgomery m = primality::make_montgomery(n);
     for (const std::int64_t q : {-1, 2, -3, 5}) {  // each prime to every modulus here
-      const primality::lucas_parameters c = primality::make_lucas_parameters(m, q);
+      const primality::lucas_parameters lucas = primality::make_lucas_parameters(m, q);
       for (const primality::lucas_values start :
-           {primality::start_lucas_values(c), primality::lucas_values{0, n - 1},
+           {primality::start_lucas_values(lucas), primality::lucas_values{0, n - 1},
             primality::lucas_values{n - 1, n - 1}, primality::lucas_values{1, n / 2}}) {
         for (const std::uint64_t differ :
              {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{0xAAAA'AAAA'AAAA'AAAA},
               std::uint64_t{0xD2B7'4407'B1CE'6E93}}) {
           primality::lucas_values expected = start;
           for (int k = 0; k < 64; ++k)
-            expected = primality::lucas_step(m, c, expected, differ << k);
-          const primality::lucas_values got = primality::lucas_steps(m, c, start, differ, 64);
-          EXPECT_EQ(got.odd, expected.odd) << n << " Q " << q << " bits " << differ;
-          EXPECT_EQ(got.even, expected.even) << n << " Q " << q << " bits " << differ;
+            expected = primality::lucas_step(m, lucas, expected, differ << k);
+          const primality::lucas_values got = primality::lucas_steps(m, lucas, start, differ, 64);
+          EXPECT_EQ(got.odd_term, expected.odd_term) << n << " Q " << q << " bits " << differ;
+          EXPECT_EQ(got.even_term, expected.even_term) << n << " Q " << q << " bits " << differ;
         }
       }
     }

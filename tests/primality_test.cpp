@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "primality/base_2_pseudoprimes.hpp"
-#include "seven_bases.hpp"
-#include "trial_division.hpp"
+#include "primality/trial_division.hpp"
+#include "slow_miller_rabin.hpp"
+#include "slow_trial_division.hpp"
 
 namespace {
+
+using primality::base_2_pseudoprimes;
+using primality::trial_division_bound;
+using primality::trial_division_bound_below_2_32;
 
 struct verdict_case {
   std::uint64_t n;

@@ -12,6 +12,12 @@
 
 namespace {
 
+using primality::multiply;
+using primality::multiply_high_signed;
+using primality::multiply_high_signed_portable;
+using primality::multiply_portable;
+using primality::wide_product;
+
 // a·b by schoolbook multiplication of 16-bit digits, each partial sum far
 // below 2^64: shares no code, and no way of carrying, with the forms under
 // test.
@@ -126,12 +132,12 @@ TEST(wide_product, wide_remainder_against_bits) {
   for (const std::uint64_t n : moduli) {
     for (const std::uint64_t high : {std::uint64_t{0}, std::uint64_t{1}, n / 2, n - 1}) {
       for (const std::uint64_t low : {std::uint64_t{0}, std::uint64_t{1}, UINT64_MAX}) {
-        EXPECT_EQ(wide_remainder(high, low, n), remainder_by_bits(high, low, n))
+        EXPECT_EQ(primality::wide_remainder(high, low, n), remainder_by_bits(high, low, n))
             << high << ":" << low << " mod " << n;
       }
     }
     for (int t = 0; t < 32 && (std::uint64_t{1} << t) < n; ++t) {
-      EXPECT_EQ(wide_remainder(std::uint64_t{1} << t, 0, n),
+      EXPECT_EQ(primality::wide_remainder(std::uint64_t{1} << t, 0, n),
                 remainder_by_bits(std::uint64_t{1} << t, 0, n))
           << "2^" << 64 + t << " mod " << n;
     }

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "primality/primality.hpp"
+#include "primality/trial_division.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool is_base_2_strong_probable_prime(std::uint64_t n) {
 }  // namespace
 
 int main() {
-  const std::uint64_t bound = trial_division_bound_below_2_32;
+  const std::uint64_t bound = primality::trial_division_bound_below_2_32;
   std::vector<std::uint64_t> found;
   for (std::uint64_t p = bound; p < (std::uint64_t{1} << 16); ++p) {
     if (!is_prime_by_trial_division(p)) continue;
@@ -84,13 +84,14 @@ int main() {
       "#pragma once\n\n"
       "#include <array>\n"
       "#include <cstdint>\n\n"
+      "namespace primality {\n\n"
       "inline constexpr std::array<std::uint32_t, %zu> base_2_pseudoprimes = {\n",
       static_cast<unsigned long long>(bound), found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::printf("%s%llu,%s", i % 6 == 0 ? "    " : " ", static_cast<unsigned long long>(found[i]),
                 i % 6 == 5 || i + 1 == found.size() ? "\n" : "");
   }
-  std::printf("};\n");
+  std::printf("};\n\n}  // namespace primality\n");
   std::fprintf(stderr,
                "%zu base-2 strong pseudoprimes below 2^32 with no prime factor below %llu\n",
                found.size(), static_cast<unsigned long long>(bound));

@@ -13,8 +13,8 @@
 namespace primality {
 
 // 2^t·R mod n for t < 32: the remainder of 2^(64+t), whose high word 2^t
-// is below n > 2^32, by one division where the processor has it (on AMD's
-// Zen 5, in about the time of one squaring); else by t doublings of R mod n.
+// is below n > 2^32, by one division where the processor has it; else by t
+// doublings of R mod n.
 inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
 #ifdef PIERWSZA_HAVE_WIDE_REMAINDER
   return wide_remainder(std::uint64_t{1} << t, 0, m.n);
@@ -44,6 +44,7 @@ struct base_2_start {
   int bits;
 };
 
+// For odd d.
 inline base_2_start start_base_2_chain(const montgomery& m, std::uint64_t d) {
   const int bits = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
   return {power_of_2(m, d >> bits), bits > 0 ? at_top(d, bits) : 0, bits};
@@ -64,15 +65,15 @@ inline signed_value base_2_step(const montgomery& m, signed_value x, std::uint64
   return reduce_signed(m, add(m, t.high, doubling), t.low * (m.inverse + (m.inverse & mask)));
 }
 
-// Takes in the `count` bits at the top of word.
+// Takes in the `count` bits at the top of word, from 0 to 64.
 inline signed_value base_2_steps(const montgomery& m, signed_value x, std::uint64_t word,
                                  int count) {
   for (; count > 0; --count, word <<= 1) x = base_2_step(m, x, top_mask(word));
   return x;
 }
 
-// The end of the strong test, given x = 2^d: whether x = 1 or
-// x^(2^r) = −1 for some r < s.
+// The end of the strong test, given x = 2^d below n and s ≥ 1: whether
+// x = 1 or x^(2^r) = −1 for some r < s.
 inline bool ends_strong_test(const montgomery& m, std::uint64_t x, int s) {
   const std::uint64_t minus_one = m.n - m.one;
   if (x == m.one) return true;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace primality {
+
 inline constexpr std::array<std::uint32_t, 2083> base_2_pseudoprimes = {
     42799,      49141,      88357,      90751,      104653,     130561,     196093,     220729,
     253241,     256999,     271951,     280601,     357761,     390937,     458989,     486737,
@@ -269,3 +271,5 @@ inline constexpr std::array<std::uint32_t, 2083> base_2_pseudoprimes = {
     4244663651, 4247990917, 4250920459, 4251904273, 4255695013, 4271267333, 4275011401, 4277526901,
     4278305651, 4282867213, 4294901761,
 };
+
+}  // namespace primality

@@ -17,7 +17,7 @@ inline std::uint64_t top_mask(std::uint64_t word) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(word) >> 63);
 }
 
-// The `count` low bits of x at the top of a word; count from 1 to 64.
+// The `count` low bits of x at the top of a word, for count from 1 to 64.
 inline std::uint64_t at_top(std::uint64_t x, int count) { return x << (64 - count); }
 
 // The exponents of a strong test: n ∓ 1 = d·2^s with d odd.
@@ -26,7 +26,7 @@ struct exponent {
   int s;
 };
 
-// Needs x above 0.
+// x = d·2^s, for x above 0.
 inline exponent split_powers_of_2(std::uint64_t x) {
   const int s = std::countr_zero(x);
   return {x >> s, s};

@@ -6,7 +6,7 @@
 
 namespace primality {
 
-// x⁻¹ mod 2^64; needs x odd. From s = (3x) XOR 2, correct to five low bits
+// x⁻¹ mod 2^64, for odd x. From s = (3x) XOR 2, correct to five low bits
 // (Montgomery's observation), y = 1 − x·s is a multiple of 2^5, so y^16 is
 // one of 2^80 and x·s·(1 + y)(1 + y²)(1 + y⁴)(1 + y⁸) = 1 − y^16 ≡ 1. The
 // powers of y are squared while the product is formed: five products on the

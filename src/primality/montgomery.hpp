@@ -17,28 +17,28 @@ struct montgomery {
   std::uint64_t one;      // R mod n
 };
 
-// The constants for n; needs n odd and above 1.
+// The constants for odd n above 1.
 inline montgomery make_montgomery(std::uint64_t n) {
   return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
-// a − b mod n; needs a ≤ n and b < n, and gives a value below n when a is.
-// In either form, as the form is linear.
+// a − b mod n, for a ≤ n and b < n; below n when a is. In either form, as
+// the form is linear.
 inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= b ? a - b : a - b + m.n;
 }
 
-// a + b mod n; needs a < n and b ≤ n. In either form. A compiler may make
-// its choice a branch: in the base-2 chain, where b is 0 after every 0 bit,
-// that measured faster than a choice by masks, which adds to every step.
+// a + b mod n, for a < n and b ≤ n. In either form. A compiler may make its
+// choice a branch: in the base-2 chain, where b is 0 after every 0 bit, that
+// measured faster than a choice by masks, which adds to every step.
 inline std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return a >= m.n - b ? a - (m.n - b) : a + b;
 }
 
-// −a mod n; needs a < n. In either form.
+// −a mod n, for a < n. In either form.
 inline std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
 
-// a/2 mod n; needs a < n. In either form: an odd a becomes (a + n)/2,
+// a/2 mod n, for a < n. In either form: an odd a becomes (a + n)/2,
 // computed without overflowing.
 inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
   return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
@@ -69,8 +69,8 @@ struct signed_value {
 };
 
 // Montgomery's reduction as `reduce`, without the correction: one step less
-// on a chain's path, the sign left for whoever uses the value. Needs
-// high ≤ n, and gives (−n, n], n only when high = n and q = 0.
+// on a chain's path, the sign left for whoever uses the value. For high ≤ n;
+// gives (−n, n], n only when high = n and q = 0.
 inline signed_value reduce_signed(const montgomery& m, std::uint64_t high, std::uint64_t q) {
   const std::uint64_t product = multiply(q, m.n).high;
   return {high - product, 0 - static_cast<std::uint64_t>(high < product)};
@@ -91,15 +91,15 @@ inline wide_product square(signed_value x) {
   return {t.high - (x.negative & (x.word << 1)), t.low};
 }
 
-// a·b·R⁻¹ − c mod n as a signed value; needs c < n. With a = wa − sa·2^64
-// and b = wb − sb·2^64, a·b = wa·wb − (sa·wb + sb·wa)·2^64 + sa·sb·2^128: the
-// low half of wa·wb, and its high half less sa·wb and sb·wa, mod 2^64. A
-// product of factors of opposite sign, below 0 unless one factor is 0, gets
-// n·R added, as a·b > −n² makes a·b + n·R > 0: the reduction needs its
-// input in [0, n·R]. That makes a 0 product n·R, so a result may be n when
-// c is 0; the chains subtract P' or 2, never 0. All of it runs beside the
-// products: the path from a factor to the result is three products and a
-// subtraction.
+// a·b·R⁻¹ − c mod n as a signed value, for a, b in (−n, n] and c < n. With
+// a = wa − sa·2^64 and b = wb − sb·2^64, a·b = wa·wb − (sa·wb + sb·wa)·2^64 +
+// sa·sb·2^128: the low half of wa·wb, and its high half less sa·wb and sb·wa,
+// mod 2^64. A product of factors of opposite sign, below 0 unless one factor
+// is 0, gets n·R added, as a·b > −n² makes a·b + n·R > 0: the reduction needs
+// its input in [0, n·R]. That makes a 0 product n·R, so a result may be n
+// when c is 0; the chains subtract P' or 2, never 0. All of it runs beside
+// the products: the path from a factor to the result is three products and
+// a subtraction.
 inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_value b,
                                    std::uint64_t c) {
   const wide_product t = multiply(a.word, b.word);
@@ -108,14 +108,14 @@ inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_v
   return reduce_signed(m, sub(m, high, c), t.low * m.inverse);
 }
 
-// a·b·R⁻¹ − c mod n; needs a, b, c < n.
+// a·b·R⁻¹ − c mod n, for a, b, c < n.
 inline std::uint64_t mul_sub(const montgomery& m, std::uint64_t a, std::uint64_t b,
                              std::uint64_t c) {
   const wide_product t = multiply(a, b);  // t.high < n, as a·b < n²
   return reduce(m, sub(m, t.high, c), t.low * m.inverse);
 }
 
-// a·b·R⁻¹ mod n; needs a, b < n.
+// a·b·R⁻¹ mod n, for a, b < n.
 inline std::uint64_t mul(const montgomery& m, std::uint64_t a, std::uint64_t b) {
   return mul_sub(m, a, b, 0);
 }

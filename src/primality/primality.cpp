@@ -8,21 +8,23 @@
 #include <cstdint>
 
 #include "primality/baillie_psw.hpp"
-#include "primality/below_2_32.hpp"
+#include "primality/base_2_test_below_2_32.hpp"
+#include "primality/lucas_chain.hpp"
+#include "primality/pseudoprime_lookup.hpp"
 #include "primality/trial_division.hpp"
 
 bool is_prime(std::uint64_t n) {
-  if (n < trial_division_bound) return primality::is_small_prime(n);
+  using namespace primality;
+  if (n < trial_division_bound) return is_small_prime(n);
   if (n % 2 == 0) return false;
   // Baillie–PSW decides the n below too, only more slowly.
   if (n < std::uint64_t{1} << 32) {
-    if (primality::has_small_odd_divisor(n, primality::odd_divisors_below_2_32)) return false;
+    if (has_small_odd_divisor(n, odd_divisors_below_2_32)) return false;
     const auto n32 = static_cast<std::uint32_t>(n);
-    return primality::is_base_2_strong_probable_prime_below_2_32(n32) &&
-           !primality::is_base_2_pseudoprime(n32);
+    return is_base_2_strong_probable_prime_below_2_32(n32) && !is_base_2_pseudoprime(n32);
   }
-  if (primality::has_small_odd_divisor(n, primality::odd_divisors.size())) return false;
-  return primality::is_baillie_psw_probable_prime(n);
+  if (has_small_odd_divisor(n, odd_divisors.size())) return false;
+  return is_baillie_psw_probable_prime(n);
 }
 
 bool is_strong_lucas_probable_prime(std::uint64_t n) {

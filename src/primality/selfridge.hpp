@@ -12,8 +12,7 @@
 
 namespace primality {
 
-// (a/m) for odd m ≥ 3 and any a: the Jacobi symbol, by quadratic
-// reciprocity.
+// (a/m) for odd m and any a: the Jacobi symbol, by quadratic reciprocity.
 constexpr int jacobi(std::uint64_t a, std::uint64_t m) {
   int sign = 1;
   for (a %= m; a != 0; a %= m) {
@@ -66,10 +65,10 @@ inline int jacobi_of(std::uint64_t n, std::uint64_t m) {
   return (table.minus_one & r) != 0 ? -1 : (table.zero & r) != 0 ? 0 : 1;
 }
 
-// What Selfridge's search makes of |D| = magnitude: D itself when
-// (D/n) = −1, 0 when the symbol is 0 (D shares a factor with n), and none
-// when it is 1, to go on. Every such D is 1 mod 4, so reciprocity gives
-// (D/n) = (n/|D|).
+// What Selfridge's search makes of |D| = magnitude, odd, from 5 and below
+// odd n: D itself when (D/n) = −1, 0 when the symbol is 0 (D shares a
+// factor with n, which is then composite), and none when it is 1, to go on.
+// Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
 inline std::optional<std::int64_t> selfridge_verdict(std::uint64_t n, std::uint64_t magnitude) {
   const int symbol = jacobi_of(n, magnitude);
   if (symbol > 0) return std::nullopt;
@@ -80,18 +79,17 @@ inline std::optional<std::int64_t> selfridge_verdict(std::uint64_t n, std::uint6
 // Selfridge's parameter D for the strong Lucas test (method A of Baillie and
 // Wagstaff, Math. Comp. 35 (1980)): the first of 5, −7, 9, −11, 13, … with
 // Jacobi symbol (D/n) = −1; 0 when there is none to find (n is a square) or
-// one shares a factor with n. Needs n odd and above every |D| tried.
+// one shares a factor with n. For odd n above every |D| tried.
 //
 // Q = (1 − D)/4, which the Lucas test divides by, is then prime to n: each
 // odd prime factor p of Q is below |D|, so the search met p (9 for p = 3)
 // as an |D| before, and would have stopped there with 0 had p divided n.
 //
 // The steps before the chains branch on n: this search and the division by
-// Q. Measured in c4fb937 against branch-free forms (the first eight symbols
-// at once; the division by 3 and by 5 made for every n and chosen by
-// masks; the head's doublings kept or not by masks), the branches cost
-// 2–4% less on every set of 64-bit values, random ones included: half of
-// all n stop at D = 5, and Q = −1, 2 or ±4 needs no division.
+// Q. Branch-free forms (the first eight symbols at once; the divisions by 3
+// and by 5 made for every n and chosen by masks) measured slower on every
+// set of 64-bit values, random ones included: half of all n stop at D = 5,
+// and Q = −1, 2 or ±4 needs no division.
 inline std::int64_t selfridge_d(std::uint64_t n) {
   // The first five |D|, each with a constant divisor. They settle about 15
   // n in 16: (n/9) is never −1, and each of the others is for half of all n.

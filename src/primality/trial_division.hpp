@@ -1,5 +1,5 @@
-// Trial division by the primes below the bounds of primality.hpp: the
-// verdict for n below the bound, and whether a small prime divides n.
+// Trial division by the small primes: its two bounds, the verdict for n
+// below the first, and whether a small prime divides n.
 #pragma once
 
 #include <algorithm>
@@ -8,9 +8,22 @@
 #include <cstdint>
 
 #include "primality/inverse.hpp"
-#include "primality/primality.hpp"
 
 namespace primality {
+
+// Every n below this bound is decided by a table, and above 2^32 trial
+// division by the primes below it comes first and turns away most
+// composites. Its 64 odd primes make eight groups of eight divisors: more
+// groups slow down the primes, which pass every group, and leave random
+// values costing about the same.
+inline constexpr std::uint64_t trial_division_bound = 317;
+
+// Below 2^32 trial division stops at this bound: one strong test to base 2
+// and a look-up among the few composites that pass it decide the rest.
+// Compared with 61, it lets fewer random values through to the strong test
+// and costs primes no more; its 24 odd primes are a whole number of groups
+// of divisors.
+inline constexpr std::uint64_t trial_division_bound_below_2_32 = 101;
 
 // Whether each n below the bound is prime, by trial division at compile
 // time. It gives the verdict for such n, which the divisors below cannot (a
@@ -26,7 +39,7 @@ inline constexpr auto small_primes = [] {
   return table;
 }();
 
-// Whether n is prime; needs n below the bound.
+// Whether n, below the bound, is prime.
 inline bool is_small_prime(std::uint64_t n) {
   return small_primes[static_cast<std::size_t>(n)];  // below the bound, so it fits any size_t
 }
@@ -62,7 +75,8 @@ inline constexpr std::size_t odd_divisors_below_2_32 = static_cast<std::size_t>(
     small_primes.begin() + 3, small_primes.begin() + trial_division_bound_below_2_32, true));
 static_assert(odd_divisors_below_2_32 % group_size == 0);
 
-// Whether one of the first `count` odd primes divides n.
+// Whether one of the first `count` odd primes divides n, for a count of
+// whole groups.
 inline bool has_small_odd_divisor(std::uint64_t n, std::size_t count) {
   for (std::size_t i = 0; i < count; i += group_size) {
     bool divisible = false;

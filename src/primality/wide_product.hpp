@@ -10,6 +10,8 @@
 #include <intrin.h>
 #endif
 
+namespace primality {
+
 // a·b = high·2^64 + low.
 struct wide_product {
   std::uint64_t high;
@@ -76,7 +78,8 @@ inline std::int64_t multiply_high_signed(std::int64_t a, std::int64_t b) {
 
 // (high·2^64 + low) mod n in one instruction, where the processor has a
 // division of 128 bits by 64 and an asm statement can name it: x86-64 under
-// GCC and clang. Needs high < n, so that the quotient fits in 64 bits.
+// GCC and clang. For high < n, so that the quotient fits in 64 bits: a
+// larger one would stop the processor.
 #if !defined(PIERWSZA_PORTABLE_ARITHMETIC) && defined(__GNUC__) && defined(__x86_64__)
 #define PIERWSZA_HAVE_WIDE_REMAINDER 1
 inline std::uint64_t wide_remainder(std::uint64_t high, std::uint64_t low, std::uint64_t n) {
@@ -85,3 +88,5 @@ inline std::uint64_t wide_remainder(std::uint64_t high, std::uint64_t low, std::
   return remainder;
 }
 #endif
+
+}  // namespace primality

@@ -31,7 +31,7 @@
 #include "driver.hpp"
 #include "input/input.hpp"
 #include "line_rule.hpp"
-#include "trial_division.hpp"
+#include "slow_trial_division.hpp"
 
 namespace {
 

@@ -1,14 +1,10 @@
-// The test below 2^32, past trial division: one strong test to base 2, and
-// a look-up among the composites that pass it.
+// The strong test to base 2 for n below 2^32, past trial division: a chain
+// of products that fit in one word, with no division.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 
-#include "primality/base_2_pseudoprimes.hpp"
 #include "primality/inverse.hpp"
 #include "primality/opaque.hpp"
 #include "primality/wide_product.hpp"
@@ -28,8 +24,9 @@ struct montgomery_below_2_32 {
   std::uint64_t inverse;  // n⁻¹ mod R
 };
 
-// From h for x, h for x²·2^bit·R⁻¹; needs n odd and below 2^32. Doubling
-// costs nothing: 2^bit·t·n⁻¹ = t·(n⁻¹·2^bit), and 2^bit·t stays below R.
+// From h for x, h for x²·2^bit·R⁻¹, for odd n below 2^32, h in its range
+// and bit 0 or 1. Doubling costs nothing: 2^bit·t·n⁻¹ = t·(n⁻¹·2^bit), and
+// 2^bit·t stays below R.
 inline std::int64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::int64_t h,
                                            std::uint64_t bit) {
   const std::uint64_t t = static_cast<std::uint64_t>(h) * static_cast<std::uint64_t>(h);
@@ -84,49 +81,6 @@ inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
     passes |= ((i == s) & (h == factor)) | (h == -factor);
   }
   return passes;
-}
-
-// The base-2 strong pseudoprimes of the table, placed by a hash of their
-// value into slots where a look-up compares n with a fixed window of slots,
-// with no branch: random input would mispredict a search that stops early.
-// Each value sits in the first free slot from its home, which the build
-// checks lies within the window.
-inline constexpr int pseudoprime_hash_bits = 13;
-inline constexpr std::size_t pseudoprime_window = 8;
-
-// The home slot of n, by Fibonacci hashing: the top bits of n times 2^32
-// divided by the golden ratio.
-constexpr std::size_t pseudoprime_home(std::uint32_t n) {
-  return (n * std::uint32_t{0x9E37'79B1}) >> (32 - pseudoprime_hash_bits);
-}
-
-struct pseudoprime_slots {
-  std::array<std::uint32_t, (std::size_t{1} << pseudoprime_hash_bits) + pseudoprime_window - 1>
-      values;                   // 0 marks a free slot: no pseudoprime is 0
-  std::size_t widest_distance;  // of a value from its home
-};
-
-inline constexpr pseudoprime_slots pseudoprime_table = [] {
-  pseudoprime_slots table{};
-  for (const std::uint32_t p : base_2_pseudoprimes) {
-    std::size_t i = pseudoprime_home(p);
-    while (table.values[i] != 0) ++i;
-    table.values[i] = p;
-    table.widest_distance = std::max(table.widest_distance, i - pseudoprime_home(p));
-  }
-  return table;
-}();
-static_assert(pseudoprime_table.widest_distance < pseudoprime_window);
-// The window of the last home slot, 2^hash_bits − 1, ends in the table too.
-static_assert((std::size_t{1} << pseudoprime_hash_bits) - 1 + pseudoprime_window <=
-              pseudoprime_table.values.size());
-
-// Whether n is one of base_2_pseudoprimes.
-inline bool is_base_2_pseudoprime(std::uint32_t n) {
-  const std::uint32_t* const window = pseudoprime_table.values.data() + pseudoprime_home(n);
-  bool found = false;
-  for (std::size_t i = 0; i < pseudoprime_window; ++i) found |= window[i] == n;
-  return found;
 }
 
 }  // namespace primality

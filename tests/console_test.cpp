@@ -1,5 +1,7 @@
 // The gathered standard output: what reaches the descriptor, and when, as
 // texts meet the end of the buffer.
+#include "console/console.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-
-#include "console/console.hpp"
 
 namespace {
 

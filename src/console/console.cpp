@@ -1,10 +1,11 @@
 // The rules of the standard streams, on top of the platform's raw reads and
 // writes.
+#include "console/console.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.hpp"
 #include "console/platform.hpp"
 
 namespace console {
