@@ -38,4 +38,16 @@ TEST(answer, writes_the_number_in_decimal_and_the_verdict) {
   }
 }
 
+// The number is written a piece of four digits at a time, each piece by two
+// entries of a table of digit pairs: every value of a piece in every place
+// uses every entry of the table in every place.
+TEST(answer, writes_every_four_digits_in_every_place) {
+  for (std::uint64_t place = 1; place <= 10'000'000'000'000'000; place *= 10'000) {
+    for (std::uint64_t v = 0; v < 10'000 && v <= UINT64_MAX / place; ++v) {
+      const std::uint64_t n = v * place;
+      ASSERT_EQ(answered(n, true), std::to_string(n) + " jest liczb\u0105 pierwsz\u0105.\n") << n;
+    }
+  }
+}
+
 }  // namespace

@@ -1,26 +1,29 @@
-// A second slow reference for the primality test, for n beyond the reach of
-// trial division: shared by the tests and the fuzz target.
+// A slow reference for the primality test beyond the reach of trial
+// division: the strong test by plain remainders, and seven bases that
+// decide every n below 2^64 with it. It shares no code with the test under
+// check, and needs no type wider than 64 bits on any target. Shared by the
+// tests and the fuzz target.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-// a·b mod n, by doubling and adding, so that it needs no wider type than
-// 64 bits on any target; needs a, b < n.
+// a + b mod n, for a, b < n.
+inline std::uint64_t add_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
+  return a >= n - b ? a - (n - b) : a + b;
+}
+
+// a·b mod n, by doubling and adding, for a, b < n.
 inline std::uint64_t multiply_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  const auto add_mod = [n](std::uint64_t x, std::uint64_t y) {
-    return x >= n - y ? x - (n - y) : x + y;
-  };
   std::uint64_t product = 0;
-  for (; b != 0; b /= 2, a = add_mod(a, a)) {
-    if (b % 2 == 1) product = add_mod(product, a);
+  for (; b != 0; b /= 2, a = add_mod(a, a, n)) {
+    if (b % 2 == 1) product = add_mod(product, a, n);
   }
   return product;
 }
 
-// Whether odd n > 2 is a strong probable prime to base a, by plain
-// remainders: slow, and sharing no code with the test under check.
+// Whether odd n > 2 is a strong probable prime to base a.
 inline bool is_strong_probable_prime(std::uint64_t n, std::uint64_t a) {
   if (a % n == 0) return true;
   std::uint64_t d = n - 1;

@@ -1,5 +1,6 @@
-// The slow reference for the primality test, shared by the tests, the fuzz
-// target and the benchmark.
+// Trial division, the slow reference for the primality test: the plain
+// definition of a prime, and the values that trial division below a bound
+// leaves. Shared by the tests, the fuzz target and the benchmark.
 #pragma once
 
 #include <cstdint>
