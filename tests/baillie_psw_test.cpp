@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "preconditions.hpp"
 #include "primality/primality.hpp"
 #include "primality/trial_division.hpp"
 #include "slow_miller_rabin.hpp"
@@ -147,6 +148,22 @@ TEST(baillie_psw, joint_steps_take_in_each_bit_once_in_order) {
       EXPECT_EQ(joint.h_word, ~bits << lucas_bits) << groups;
     }
   }
+}
+
+TEST(baillie_psw, preconditions) {
+  const primality::montgomery m = primality::make_montgomery(18446744073709551557u);
+  const primality::lucas_parameters lucas = primality::prepare_lucas_test(m)->lucas;
+  const primality::joint_chains start{{m.one, 0}, 0, primality::start_lucas_values(lucas), 0};
+  constexpr const char* domain = "n % 2 == 1 && n >> 32 != 0 && n != UINT64_MAX";
+  expect_each_stops({
+      {[] { primality::is_baillie_psw_probable_prime((1ull << 32) + 2); },
+       "is_baillie_psw_probable_prime", domain},
+      {[] { primality::is_baillie_psw_probable_prime(4294967291u); },
+       "is_baillie_psw_probable_prime", domain},
+      {[] { primality::is_baillie_psw_probable_prime(UINT64_MAX); },
+       "is_baillie_psw_probable_prime", domain},
+      {[&] { primality::joint_steps(m, lucas, start, -1); }, "joint_steps", "groups >= 0"},
+  });
 }
 
 }  // namespace

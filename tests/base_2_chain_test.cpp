@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "montgomery_operands.hpp"
+#include "preconditions.hpp"
 #include "slow_miller_rabin.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(base_2_chain, steps_from_signed_values) {
     const montgomery m = primality::make_montgomery(n);
     for (const signed_value x : signed_operands(n)) {
       // The square's high half is below n, which its reduction needs.
-      EXPECT_LT(primality::square(x).high, n) << n << ": " << x.word;
+      EXPECT_LT(primality::square(m, x).high, n) << n << ": " << x.word;
       for (const std::uint64_t mask : {std::uint64_t{0}, ~std::uint64_t{0}}) {
         const signed_value y = primality::base_2_step(m, x, mask);
         // Never n, which only a product of 0 less 0 can give.
@@ -91,6 +92,33 @@ TEST(base_2_chain, end_looks_for_minus_1_in_the_first_s_squares) {
       EXPECT_FALSE(primality::ends_strong_test(m, x, 5 - k)) << k;
     }
   }
+}
+
+TEST(base_2_chain, preconditions) {
+  constexpr std::uint64_t n = edge_moduli[0];
+  const montgomery m = primality::make_montgomery(n);
+  const montgomery small = primality::make_montgomery(101);
+  expect_each_stops({
+      {[&] { primality::power_of_2(m, 32); }, "power_of_2",
+       "t < 32 && (std::uint64_t{1} << t) < m.n"},
+      {[&] { primality::power_of_2(small, 7); }, "power_of_2",
+       "t < 32 && (std::uint64_t{1} << t) < m.n"},
+      {[&] { primality::start_base_2_chain(m, 6); }, "start_base_2_chain", "d % 2 == 1"},
+      {[&] {
+         primality::base_2_step(m, {0, 0}, 1);
+       },
+       "base_2_step", "mask == 0 || mask == ~std::uint64_t{0}"},
+      {[&] {
+         primality::base_2_steps(m, {0, 0}, 0, -1);
+       },
+       "base_2_steps", "count >= 0 && count <= 64"},
+      {[&] {
+         primality::base_2_steps(m, {0, 0}, 0, 65);
+       },
+       "base_2_steps", "count >= 0 && count <= 64"},
+      {[&] { primality::ends_strong_test(m, n, 1); }, "ends_strong_test", "x < m.n && s >= 1"},
+      {[&] { primality::ends_strong_test(m, m.one, 0); }, "ends_strong_test", "x < m.n && s >= 1"},
+  });
 }
 
 }  // namespace

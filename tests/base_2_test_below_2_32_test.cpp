@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "preconditions.hpp"
 #include "primality/primality.hpp"
 #include "slow_miller_rabin.hpp"
 #include "slow_trial_division.hpp"
@@ -52,6 +53,29 @@ TEST(base_2_test_below_2_32, agrees_with_the_plain_test) {
               is_strong_probable_prime(n, 2))
         << n;
   }
+}
+
+TEST(base_2_test_below_2_32, preconditions) {
+  const primality::montgomery_below_2_32 m{1000003, primality::inverse_mod_2_64(1000003)};
+  const primality::montgomery_below_2_32 wide{(1ll << 32) + 1,
+                                              primality::inverse_mod_2_64((1ull << 32) + 1)};
+  expect_each_stops({
+      {[] { primality::is_base_2_strong_probable_prime_below_2_32(1'000'002); },
+       "is_base_2_strong_probable_prime_below_2_32", "n % 2 == 1 && n > 1"},
+      {[] { primality::is_base_2_strong_probable_prime_below_2_32(1); },
+       "is_base_2_strong_probable_prime_below_2_32", "n % 2 == 1 && n > 1"},
+      {[&] { primality::base_2_step_below_2_32(wide, 0, 0); }, "base_2_step_below_2_32",
+       "m.n % 2 == 1 && m.n >> 32 == 0"},
+      {[&] { primality::base_2_step_below_2_32(m, 500002, 0); }, "base_2_step_below_2_32",
+       "-(m.n + 1) / 2 <= h && h <= (m.n - 1) / 2 && bit <= 1"},
+      {[&] { primality::base_2_step_below_2_32(m, -500003, 0); }, "base_2_step_below_2_32",
+       "-(m.n + 1) / 2 <= h && h <= (m.n - 1) / 2 && bit <= 1"},
+      // Beyond 32 bits too, where a narrower h would wrap into the range.
+      {[&] { primality::base_2_step_below_2_32(m, 1ll << 40, 0); }, "base_2_step_below_2_32",
+       "-(m.n + 1) / 2 <= h && h <= (m.n - 1) / 2 && bit <= 1"},
+      {[&] { primality::base_2_step_below_2_32(m, 0, 2); }, "base_2_step_below_2_32",
+       "-(m.n + 1) / 2 <= h && h <= (m.n - 1) / 2 && bit <= 1"},
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "preconditions.hpp"
 
 namespace {
 
@@ -41,6 +42,14 @@ TEST(chain_bits, split_powers_of_2) {
     EXPECT_EQ(e.d, c.d) << c.x;
     EXPECT_EQ(e.s, c.s) << c.x;
   }
+}
+
+TEST(chain_bits, preconditions) {
+  expect_each_stops({
+      {[] { primality::at_top(1, 0); }, "at_top", "count >= 1 && count <= 64"},
+      {[] { primality::at_top(1, 65); }, "at_top", "count >= 1 && count <= 64"},
+      {[] { primality::split_powers_of_2(0); }, "split_powers_of_2", "x > 0"},
+  });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "preconditions.hpp"
 
 namespace {
 
@@ -132,6 +133,19 @@ TEST(is_end_of_input, only_ctrl_z_at_the_start_of_a_line) {
   console::to_utf8(text, u"123", buffer);
   EXPECT_FALSE(console::is_end_of_input(text, u"\x1A\r\n"));
   EXPECT_FALSE(console::is_end_of_input(text, u""));
+}
+
+TEST(console_text, preconditions) {
+  std::array<char, 8> out{};
+  expect_each_stops({
+      {[] { console::max_units_for(2); }, "max_units_for", "bytes >= 3"},
+      {[&] {
+         console::typed_text text;
+         console::to_utf8(text, u"ab", std::span<char>(out));  // 2 units may need 9 bytes
+       },
+       "to_utf8", "out.size() >= max_utf8_for(units.size())"},
+      {[] { console::whole_characters("abc", 0); }, "whole_characters", "most >= 1"},
+  });
 }
 
 }  // namespace

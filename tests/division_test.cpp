@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "montgomery_operands.hpp"
+#include "preconditions.hpp"
 #include "slow_miller_rabin.hpp"
 
 namespace {
@@ -32,6 +33,25 @@ TEST(division, quotient_times_divisor_gives_the_dividend) {
       }
     }
   }
+}
+
+TEST(division, preconditions) {
+  const montgomery m = primality::make_montgomery(edge_moduli[0]);
+  const montgomery multiple_of_3 = primality::make_montgomery(UINT64_MAX);  // 3 · 5 · 17 · …
+  expect_each_stops({
+      {[&] { primality::divide_by_odd(m, 1, 4); }, "divide_by_odd",
+       "a < m.n && divisor % 2 == 1 && std::gcd(divisor, m.n) == 1"},
+      {[&] { primality::divide_by_odd(multiple_of_3, 1, 3); }, "divide_by_odd",
+       "a < m.n && divisor % 2 == 1 && std::gcd(divisor, m.n) == 1"},
+      {[&] { primality::divide_by_odd(m, m.n, 3); }, "divide_by_odd",
+       "a < m.n && divisor % 2 == 1 && std::gcd(divisor, m.n) == 1"},
+      {[&] { primality::divide(m, 1, 0); }, "divide",
+       "a < m.n && divisor != 0 && std::gcd(magnitude, m.n) == 1"},
+      {[&] { primality::divide(multiple_of_3, 1, -6); }, "divide",
+       "a < m.n && divisor != 0 && std::gcd(magnitude, m.n) == 1"},
+      {[&] { primality::divide(m, m.n, 1); }, "divide",
+       "a < m.n && divisor != 0 && std::gcd(magnitude, m.n) == 1"},
+  });
 }
 
 }  // namespace

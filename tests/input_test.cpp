@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "line_rule.hpp"
+#include "preconditions.hpp"
 
 namespace {
 
@@ -179,6 +180,34 @@ TEST(input_uint, does_not_read_a_stopped_stream_again) {
   EXPECT_FALSE(input_uint(stream, reader));
   EXPECT_EQ(stream.calls, 1);
   EXPECT_EQ(stream.notices, 2);
+}
+
+// A source that answers every read with the same result, whatever it is.
+struct fixed_source {
+  console::read_result result;
+};
+
+console::read_result read(fixed_source& s, std::span<char> /*buffer*/) { return s.result; }
+
+void report(fixed_source& /*s*/, std::string_view /*notice*/) {}
+
+// What the reader needs of its source: bytes with data and only then, and
+// no more than its buffer holds.
+TEST(input_uint, preconditions) {
+  constexpr std::string_view rule =
+      "(r.status == console::read_status::data) == (r.size > 0) && r.size <= reader.buffer.size()";
+  const auto read_from = [](console::read_result result) {
+    return [result] {
+      fixed_source source{result};
+      line_reader reader;
+      input_uint(source, reader);
+    };
+  };
+  expect_each_stops({
+      {read_from({read_status::end, 1}), "refill", rule},
+      {read_from({read_status::data, 0}), "refill", rule},
+      {read_from({read_status::data, console::read_size + 1}), "refill", rule},
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "preconditions.hpp"
 
 namespace {
 
@@ -27,6 +28,12 @@ TEST(inverse, times_x_gives_1) {
     const std::uint64_t x = (gen() >> (gen() % 64)) | 1;  // every bit length
     ASSERT_EQ(x * primality::inverse_mod_2_64(x), 1u) << x;
   }
+}
+
+TEST(inverse, preconditions) {
+  expect_each_stops({
+      {[] { primality::inverse_mod_2_64(2); }, "inverse_mod_2_64", "x % 2 == 1"},
+  });
 }
 
 }  // namespace

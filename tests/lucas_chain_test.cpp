@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "montgomery_operands.hpp"
+#include "preconditions.hpp"
 #include "primality/primality.hpp"
 #include "primality/trial_division.hpp"
 #include "slow_trial_division.hpp"
@@ -78,6 +79,35 @@ TEST(lucas_chain, signed_steps_match_corrected_ones) {
       }
     }
   }
+}
+
+TEST(lucas_chain, preconditions) {
+  const montgomery m = primality::make_montgomery(edge_moduli[0]);
+  const montgomery multiple_of_3 = primality::make_montgomery(UINT64_MAX);  // 3 · 5 · 17 · …
+  const primality::lucas_parameters lucas = primality::make_lucas_parameters(m, -1);
+  const lucas_values start = primality::start_lucas_values(lucas);
+  expect_each_stops({
+      {[&] { primality::make_lucas_parameters(m, 0); }, "make_lucas_parameters",
+       "q != 0 && std::gcd(magnitude_of(q), m.n) == 1"},
+      {[&] { primality::make_lucas_parameters(multiple_of_3, -3); }, "make_lucas_parameters",
+       "q != 0 && std::gcd(magnitude_of(q), m.n) == 1"},
+      {[] { primality::differ_word(1ull << 63, 64); }, "differ_word",
+       "h >> 63 == 0 && count == static_cast<int>(std::bit_width(h))"},
+      {[] { primality::differ_word(5, 2); }, "differ_word",
+       "h >> 63 == 0 && count == static_cast<int>(std::bit_width(h))"},
+      {[&] { primality::lucas_steps(m, lucas, start, 0, -1); }, "lucas_steps",
+       "count >= 0 && count <= 64"},
+      {[&] { primality::lucas_steps(m, lucas, start, 0, 65); }, "lucas_steps",
+       "count >= 0 && count <= 64"},
+      {[&] { primality::ends_lucas_test(m, lucas, start, 0); }, "ends_lucas_test", "s >= 1"},
+      {[] { is_strong_lucas_probable_prime(1'000'002); }, "is_strong_lucas_probable_prime",
+       "n % 2 == 1 && n > primality::trial_division_bound && n != UINT64_MAX"},
+      {[] { is_strong_lucas_probable_prime(primality::trial_division_bound); },
+       "is_strong_lucas_probable_prime",
+       "n % 2 == 1 && n > primality::trial_division_bound && n != UINT64_MAX"},
+      {[] { is_strong_lucas_probable_prime(UINT64_MAX); }, "is_strong_lucas_probable_prime",
+       "n % 2 == 1 && n > primality::trial_division_bound && n != UINT64_MAX"},
+  });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "montgomery_operands.hpp"
+#include "preconditions.hpp"
 #include "slow_miller_rabin.hpp"
 
 namespace {
@@ -74,6 +75,37 @@ TEST(montgomery, signed_products_match_residues_and_stay_in_range) {
       }
     }
   }
+}
+
+TEST(montgomery, preconditions) {
+  constexpr std::uint64_t n = edge_moduli[0];
+  const montgomery m = primality::make_montgomery(n);
+  const signed_value above{n + 1, 0}, below{0 - n, ~std::uint64_t{0}};  // n + 1 and −n
+  expect_each_stops({
+      {[] { primality::make_montgomery(n + 1); }, "make_montgomery", "n % 2 == 1 && n > 1"},
+      {[] { primality::make_montgomery(1); }, "make_montgomery", "n % 2 == 1 && n > 1"},
+      {[&] { primality::sub(m, n + 1, 0); }, "sub", "a <= m.n && b < m.n"},
+      {[&] { primality::sub(m, 0, n); }, "sub", "a <= m.n && b < m.n"},
+      {[&] { primality::add(m, n, 0); }, "add", "a < m.n && b <= m.n"},
+      {[&] { primality::add(m, 0, n + 1); }, "add", "a < m.n && b <= m.n"},
+      {[&] { primality::negate(m, n); }, "negate", "a < m.n"},
+      {[&] { primality::halve(m, n); }, "halve", "a < m.n"},
+      {[&] { primality::reduce(m, n, 0); }, "reduce", "high < m.n"},
+      {[&] { primality::reduce_signed(m, n + 1, 0); }, "reduce_signed", "high <= m.n"},
+      {[&] { primality::settle(m, above); }, "settle", "in_signed_range(m, x)"},
+      {[&] { primality::settle(m, below); }, "settle", "in_signed_range(m, x)"},
+      {[&] { primality::square(m, above); }, "square", "in_signed_range(m, x)"},
+      {[&] {
+         primality::mul_sub_signed(m, below, {0, 0}, 0);
+       },
+       "mul_sub_signed", "in_signed_range(m, a) && in_signed_range(m, b) && c < m.n"},
+      {[&] {
+         primality::mul_sub_signed(m, {0, 0}, {0, 0}, n);
+       },
+       "mul_sub_signed", "in_signed_range(m, a) && in_signed_range(m, b) && c < m.n"},
+      {[&] { primality::mul_sub(m, 0, n, 0); }, "mul_sub", "a < m.n && b < m.n && c < m.n"},
+      {[&] { primality::mul_sub(m, 0, 0, n); }, "mul_sub", "a < m.n && b < m.n && c < m.n"},
+  });
 }
 
 }  // namespace

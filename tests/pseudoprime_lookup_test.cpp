@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "preconditions.hpp"
 #include "primality/base_2_pseudoprimes.hpp"
 
 namespace {
@@ -49,6 +50,13 @@ TEST(pseudoprime_lookup, finds_the_listed_values_only) {
     const std::uint32_t n = static_cast<std::uint32_t>(gen()) | 1;
     ASSERT_EQ(primality::is_base_2_pseudoprime(n), in_list(n)) << n;
   }
+}
+
+// 0, which marks a free slot, would be found: only odd n are asked.
+TEST(pseudoprime_lookup, preconditions) {
+  expect_each_stops({
+      {[] { primality::is_base_2_pseudoprime(0); }, "is_base_2_pseudoprime", "n % 2 == 1"},
+  });
 }
 
 }  // namespace

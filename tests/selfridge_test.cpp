@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "preconditions.hpp"
 #include "primality/primality.hpp"
 #include "primality/trial_division.hpp"
 #include "slow_miller_rabin.hpp"
@@ -151,6 +152,18 @@ TEST(selfridge, search_past_the_table_and_is_prime_there) {
   }
   EXPECT_EQ(values, 57);
   EXPECT_EQ(primes, 14);
+}
+
+TEST(selfridge, preconditions) {
+  expect_each_stops({
+      {[] { primality::jacobi(3, 8); }, "jacobi", "m % 2 == 1"},
+      {[] { primality::jacobi_of(1000003, 3); }, "jacobi_of", "m % 2 == 1 && m >= 5"},
+      {[] { primality::jacobi_of(1000003, 6); }, "jacobi_of", "m % 2 == 1 && m >= 5"},
+      {[] { primality::selfridge_verdict(1000002, 5); }, "selfridge_verdict",
+       "n % 2 == 1 && magnitude < n"},
+      {[] { primality::selfridge_verdict(11, 11); }, "selfridge_verdict",
+       "n % 2 == 1 && magnitude < n"},
+  });
 }
 
 }  // namespace

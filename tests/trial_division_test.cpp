@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "preconditions.hpp"
 #include "slow_trial_division.hpp"
 
 namespace {
@@ -62,6 +63,17 @@ TEST(trial_division, finds_a_divisor_exactly_when_one_divides) {
           << n << " below " << search.bound;
     }
   }
+}
+
+TEST(trial_division, preconditions) {
+  expect_each_stops({
+      {[] { primality::is_small_prime(trial_division_bound); }, "is_small_prime",
+       "n < trial_division_bound"},
+      {[] { primality::has_small_odd_divisor(1, primality::odd_divisors.size() + 8); },
+       "has_small_odd_divisor", "count <= odd_divisors.size() && count % group_size == 0"},
+      {[] { primality::has_small_odd_divisor(1, 4); }, "has_small_odd_divisor",
+       "count <= odd_divisors.size() && count % group_size == 0"},
+  });
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ std::size_t encode(char32_t c, char* out) {
 }  // namespace
 
 std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char> out) {
+  PIERWSZA_PRECONDITION(out.size() >= max_utf8_for(units.size()));
   std::size_t size = 0;
   for (const char16_t u : units) {
     if (text.high_surrogate != 0) {
@@ -60,6 +61,7 @@ std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char>
 }
 
 std::size_t whole_characters(std::string_view text, std::size_t most) {
+  PIERWSZA_PRECONDITION(most >= 1);
   if (text.size() <= most) return text.size();
   const auto is_continuation = [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;

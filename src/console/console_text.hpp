@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "contract/precondition.hpp"
+
 namespace console {
 
 // What typed text carries from one console read to the next.
@@ -21,8 +23,11 @@ struct typed_text {
 // it does not complete.
 constexpr std::size_t max_utf8_for(std::size_t units) { return 3 * units + 3; }
 
-// The most units to read for a buffer of `bytes` bytes (at least 3).
-constexpr std::size_t max_units_for(std::size_t bytes) { return (bytes - 3) / 3; }
+// The most units to read for a buffer of `bytes` bytes, at least 3.
+constexpr std::size_t max_units_for(std::size_t bytes) {
+  PIERWSZA_PRECONDITION(bytes >= 3);
+  return (bytes - 3) / 3;
+}
 
 // Writes units in UTF-8 to out and returns the number of bytes written; out
 // holds at least max_utf8_for(units.size()) bytes. A surrogate pair split
@@ -34,7 +39,7 @@ std::size_t to_utf8(typed_text& text, std::u16string_view units, std::span<char>
 // at the start of a line.
 bool is_end_of_input(const typed_text& text, std::u16string_view units);
 
-// The bytes of the longest start of UTF-8 text, at most `most` (at least 1),
+// The bytes of the longest start of UTF-8 text, at most `most`, at least 1,
 // that splits no character, so that each piece converts on its own. Text
 // that fits is taken whole; a start made only of continuation bytes, which
 // no character could begin, is cut at `most` all the same.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "contract/precondition.hpp"
 
 // Written to standard error when a read ends before a line end.
 inline constexpr std::string_view input_error_notice = "INPUT ERROR!\n";
@@ -45,6 +46,10 @@ template <byte_source Source>
 bool refill(Source& source, line_reader& reader) {
   if (reader.status != console::read_status::data) return false;
   const console::read_result r = read(source, std::span<char>(reader.buffer));
+  // What the reader needs of its source: bytes with data and only then, and
+  // no more than the buffer holds.
+  PIERWSZA_PRECONDITION((r.status == console::read_status::data) == (r.size > 0) &&
+                        r.size <= reader.buffer.size());
   if (r.status != console::read_status::data) {
     reader.status = r.status;
     return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "contract/precondition.hpp"
 #include "primality/base_2_chain.hpp"
 #include "primality/chain_bits.hpp"
 #include "primality/lucas_chain.hpp"
@@ -44,6 +45,7 @@ struct joint_chains {
 // joint_lucas_steps bits of h; groups from 0.
 inline joint_chains joint_steps(const montgomery& m, const lucas_parameters& lucas,
                                 joint_chains chains, int groups) {
+  PIERWSZA_PRECONDITION(groups >= 0);
   for (; groups > 0; --groups) {
     for (int k = 0; k < joint_base_2_steps; ++k, chains.d_word <<= 1) {
       chains.x = base_2_step(m, chains.x, top_mask(chains.d_word));
@@ -63,6 +65,7 @@ inline joint_chains joint_steps(const montgomery& m, const lucas_parameters& luc
 // 2^64). For odd n above 2^32 and below 2^64 − 1; trial division has turned
 // away those with a small prime factor, which cost less that way.
 inline bool is_baillie_psw_probable_prime(std::uint64_t n) {
+  PIERWSZA_PRECONDITION(n % 2 == 1 && n >> 32 != 0 && n != UINT64_MAX);
   const montgomery m = make_montgomery(n);
   const exponent n_minus_1 = split_powers_of_2(n - 1);
   // The head comes first, so that no misprediction in the search for D

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/chain_bits.hpp"
 #include "primality/montgomery.hpp"
 #include "primality/wide_product.hpp"
@@ -16,6 +17,7 @@ namespace primality {
 // is below n > 2^32, by one division where the processor has it; else by t
 // doublings of R mod n.
 inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
+  PIERWSZA_PRECONDITION(t < 32 && (std::uint64_t{1} << t) < m.n);
 #ifdef PIERWSZA_HAVE_WIDE_REMAINDER
   return wide_remainder(std::uint64_t{1} << t, 0, m.n);
 #else
@@ -46,6 +48,7 @@ struct base_2_start {
 
 // For odd d.
 inline base_2_start start_base_2_chain(const montgomery& m, std::uint64_t d) {
+  PIERWSZA_PRECONDITION(d % 2 == 1);
   const int bits = std::max(static_cast<int>(std::bit_width(d)) - head_bits, 0);
   return {power_of_2(m, d >> bits), bits > 0 ? at_top(d, bits) : 0, bits};
 }
@@ -60,7 +63,8 @@ inline base_2_start start_base_2_chain(const montgomery& m, std::uint64_t d) {
 // signed_value): the path from one square to the next is three products
 // and a subtraction.
 inline signed_value base_2_step(const montgomery& m, signed_value x, std::uint64_t mask) {
-  const wide_product t = square(x);
+  PIERWSZA_PRECONDITION(mask == 0 || mask == ~std::uint64_t{0});
+  const wide_product t = square(m, x);
   const std::uint64_t doubling = (t.high + (t.low >> 63)) & mask;
   return reduce_signed(m, add(m, t.high, doubling), t.low * (m.inverse + (m.inverse & mask)));
 }
@@ -68,6 +72,7 @@ inline signed_value base_2_step(const montgomery& m, signed_value x, std::uint64
 // Takes in the `count` bits at the top of word, from 0 to 64.
 inline signed_value base_2_steps(const montgomery& m, signed_value x, std::uint64_t word,
                                  int count) {
+  PIERWSZA_PRECONDITION(count >= 0 && count <= 64);
   for (; count > 0; --count, word <<= 1) x = base_2_step(m, x, top_mask(word));
   return x;
 }
@@ -75,6 +80,7 @@ inline signed_value base_2_steps(const montgomery& m, signed_value x, std::uint6
 // The end of the strong test, given x = 2^d below n and s ≥ 1: whether
 // x = 1 or x^(2^r) = −1 for some r < s.
 inline bool ends_strong_test(const montgomery& m, std::uint64_t x, int s) {
+  PIERWSZA_PRECONDITION(x < m.n && s >= 1);
   const std::uint64_t minus_one = m.n - m.one;
   if (x == m.one) return true;
   for (int r = 0; x != minus_one; x = mul(m, x, x)) {

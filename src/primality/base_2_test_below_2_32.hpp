@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/inverse.hpp"
 #include "primality/opaque.hpp"
 #include "primality/wide_product.hpp"
@@ -29,6 +30,8 @@ struct montgomery_below_2_32 {
 // 2^bit·t stays below R.
 inline std::int64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::int64_t h,
                                            std::uint64_t bit) {
+  PIERWSZA_PRECONDITION(m.n % 2 == 1 && m.n >> 32 == 0);
+  PIERWSZA_PRECONDITION(-(m.n + 1) / 2 <= h && h <= (m.n - 1) / 2 && bit <= 1);
   const std::uint64_t t = static_cast<std::uint64_t>(h) * static_cast<std::uint64_t>(h);
   const std::uint64_t q = t * (m.inverse << bit);
   return multiply_high_signed(static_cast<std::int64_t>(q), m.n);
@@ -52,6 +55,7 @@ inline std::int64_t base_2_step_below_2_32(const montgomery_below_2_32& m, std::
 // random 32-bit primes a misprediction costs less than looking at every
 // step did.
 inline bool is_base_2_strong_probable_prime_below_2_32(std::uint32_t n) {
+  PIERWSZA_PRECONDITION(n % 2 == 1 && n > 1);
   // n, its sign hidden from the compiler, which would otherwise multiply
   // without sign and correct after (see opaque).
   const montgomery_below_2_32 m{opaque(static_cast<std::int64_t>(n)), inverse_mod_2_64(n)};

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "contract/precondition.hpp"
+
 namespace primality {
 
 // The chains read the bits of their exponents from the top of a word that
@@ -18,7 +20,10 @@ inline std::uint64_t top_mask(std::uint64_t word) {
 }
 
 // The `count` low bits of x at the top of a word, for count from 1 to 64.
-inline std::uint64_t at_top(std::uint64_t x, int count) { return x << (64 - count); }
+inline std::uint64_t at_top(std::uint64_t x, int count) {
+  PIERWSZA_PRECONDITION(count >= 1 && count <= 64);
+  return x << (64 - count);
+}
 
 // The exponents of a strong test: n ∓ 1 = d·2^s with d odd.
 struct exponent {
@@ -28,6 +33,7 @@ struct exponent {
 
 // x = d·2^s, for x above 0.
 inline exponent split_powers_of_2(std::uint64_t x) {
+  PIERWSZA_PRECONDITION(x > 0);
   const int s = std::countr_zero(x);
   return {x >> s, s};
 }

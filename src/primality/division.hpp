@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
 
+#include "contract/precondition.hpp"
 #include "primality/inverse.hpp"
 #include "primality/montgomery.hpp"
 
@@ -20,6 +22,7 @@ inline std::uint64_t magnitude_of(std::int64_t x) {
 // divisor, and its quotient, below n, is that multiple times the divisor's
 // inverse mod 2^64, even when the multiple overflows.
 inline std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::uint64_t divisor) {
+  PIERWSZA_PRECONDITION(a < m.n && divisor % 2 == 1 && std::gcd(divisor, m.n) == 1);
   const std::uint64_t n_mod_divisor = m.n % divisor;
   // j = −a·n⁻¹ mod divisor, by adding n mod divisor to a mod divisor until
   // the divisor divides the sum: fewer than `divisor` additions of small
@@ -35,6 +38,7 @@ inline std::uint64_t divide_by_odd(const montgomery& m, std::uint64_t a, std::ui
 // either form.
 inline std::uint64_t divide(const montgomery& m, std::uint64_t a, std::int64_t divisor) {
   std::uint64_t magnitude = magnitude_of(divisor);
+  PIERWSZA_PRECONDITION(a < m.n && divisor != 0 && std::gcd(magnitude, m.n) == 1);
   for (; magnitude % 2 == 0; magnitude /= 2) a = halve(m, a);
   // Q = ±1, ±2, ±4 need no division; ±3 and ±5, the next commonest, get
   // constant divisors.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "contract/precondition.hpp"
+
 namespace primality {
 
 // x⁻¹ mod 2^64, for odd x. From s = (3x) XOR 2, correct to five low bits
@@ -12,6 +14,7 @@ namespace primality {
 // powers of y are squared while the product is formed: five products on the
 // path from x, where Newton's four steps take eight.
 constexpr std::uint64_t inverse_mod_2_64(std::uint64_t x) {
+  PIERWSZA_PRECONDITION(x % 2 == 1);
   const std::uint64_t start = (3 * x) ^ 2;
   const std::uint64_t y = 1 - x * start;
   const std::uint64_t y2 = y * y;

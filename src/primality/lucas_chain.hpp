@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 
+#include "contract/precondition.hpp"
 #include "primality/chain_bits.hpp"
 #include "primality/division.hpp"
 #include "primality/montgomery.hpp"
@@ -32,6 +34,7 @@ struct lucas_parameters {
 
 // For Q prime to n.
 inline lucas_parameters make_lucas_parameters(const montgomery& m, std::int64_t q) {
+  PIERWSZA_PRECONDITION(q != 0 && std::gcd(magnitude_of(q), m.n) == 1);
   const std::uint64_t two = add(m, m.one, m.one);
   return {sub(m, divide(m, m.one, q), two), two};  // P' = P²/Q − 2, with P = 1
 }
@@ -69,6 +72,7 @@ inline lucas_values lucas_step(const montgomery& m, const lucas_parameters& luca
 // from the bit above it (0 above the top), in order from the top of a word;
 // for h below 2^63.
 inline std::uint64_t differ_word(std::uint64_t h, int count) {
+  PIERWSZA_PRECONDITION(h >> 63 == 0 && count == static_cast<int>(std::bit_width(h)));
   return (h ^ (h << 1)) << (63 - count);
 }
 
@@ -78,6 +82,7 @@ inline std::uint64_t differ_word(std::uint64_t h, int count) {
 // path.
 inline lucas_values lucas_steps(const montgomery& m, const lucas_parameters& lucas, lucas_values x,
                                 std::uint64_t differ, int count) {
+  PIERWSZA_PRECONDITION(count >= 0 && count <= 64);
   signed_value odd{x.odd_term, 0}, even{x.even_term, 0};
   for (; count > 0; --count, differ <<= 1) {
     const signed_value root = static_cast<std::int64_t>(differ) < 0 ? odd : even;
@@ -91,6 +96,7 @@ inline lucas_values lucas_steps(const montgomery& m, const lucas_parameters& luc
 // order, as each check below treats the two alike, and s ≥ 1.
 inline bool ends_lucas_test(const montgomery& m, const lucas_parameters& lucas, lucas_values x,
                             int s) {
+  PIERWSZA_PRECONDITION(s >= 1);
   // U_d ≡ 0 or V_d ≡ 0
   if (x.odd_term == x.even_term || add(m, x.odd_term, x.even_term) == 0) return true;
   std::uint64_t y = mul_sub(m, x.odd_term, x.even_term, lucas.p);  // V'_d

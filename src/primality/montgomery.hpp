@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/inverse.hpp"
 #include "primality/opaque.hpp"
 #include "primality/wide_product.hpp"
@@ -19,12 +20,14 @@ struct montgomery {
 
 // The constants for odd n above 1.
 inline montgomery make_montgomery(std::uint64_t n) {
+  PIERWSZA_PRECONDITION(n % 2 == 1 && n > 1);
   return {n, inverse_mod_2_64(n), (0 - n) % n};  // (R − n) mod n = R mod n
 }
 
 // a − b mod n, for a ≤ n and b < n; below n when a is. In either form, as
 // the form is linear.
 inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  PIERWSZA_PRECONDITION(a <= m.n && b < m.n);
   return a >= b ? a - b : a - b + m.n;
 }
 
@@ -32,15 +35,20 @@ inline std::uint64_t sub(const montgomery& m, std::uint64_t a, std::uint64_t b) 
 // choice a branch: in the base-2 chain, where b is 0 after every 0 bit, that
 // measured faster than a choice by masks, which adds to every step.
 inline std::uint64_t add(const montgomery& m, std::uint64_t a, std::uint64_t b) {
+  PIERWSZA_PRECONDITION(a < m.n && b <= m.n);
   return a >= m.n - b ? a - (m.n - b) : a + b;
 }
 
 // −a mod n, for a < n. In either form.
-inline std::uint64_t negate(const montgomery& m, std::uint64_t a) { return a == 0 ? 0 : m.n - a; }
+inline std::uint64_t negate(const montgomery& m, std::uint64_t a) {
+  PIERWSZA_PRECONDITION(a < m.n);
+  return a == 0 ? 0 : m.n - a;
+}
 
 // a/2 mod n, for a < n. In either form: an odd a becomes (a + n)/2,
 // computed without overflowing.
 inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
+  PIERWSZA_PRECONDITION(a < m.n);
   return a % 2 == 0 ? a / 2 : a / 2 + m.n / 2 + 1;
 }
 
@@ -53,6 +61,7 @@ inline std::uint64_t halve(const montgomery& m, std::uint64_t a) {
 // (wrapping round 2^64 where it must): the chain waits for one subtraction
 // and the choice, not two steps and the choice.
 inline std::uint64_t reduce(const montgomery& m, std::uint64_t high, std::uint64_t q) {
+  PIERWSZA_PRECONDITION(high < m.n);
   const std::uint64_t product = multiply(q, m.n).high;
   const std::uint64_t below = high - product;
   const std::uint64_t wrapped = opaque(high + m.n) - product;
@@ -68,16 +77,24 @@ struct signed_value {
   std::uint64_t negative;  // all ones when the value is word − 2^64
 };
 
+// Whether x is a signed value of n's: in (−n, n], its sign a mask.
+inline bool in_signed_range(const montgomery& m, signed_value x) {
+  if (x.negative == 0) return x.word <= m.n;
+  return x.negative == ~std::uint64_t{0} && x.word > 0 - m.n;  // word − 2^64 > −n
+}
+
 // Montgomery's reduction as `reduce`, without the correction: one step less
 // on a chain's path, the sign left for whoever uses the value. For high ≤ n;
 // gives (−n, n], n only when high = n and q = 0.
 inline signed_value reduce_signed(const montgomery& m, std::uint64_t high, std::uint64_t q) {
+  PIERWSZA_PRECONDITION(high <= m.n);
   const std::uint64_t product = multiply(q, m.n).high;
   return {high - product, 0 - static_cast<std::uint64_t>(high < product)};
 }
 
 // The value in [0, n) that x stands for.
 inline std::uint64_t settle(const montgomery& m, signed_value x) {
+  PIERWSZA_PRECONDITION(in_signed_range(m, x));
   const std::uint64_t v = x.word + (x.negative & m.n);
   return v == m.n ? 0 : v;
 }
@@ -86,7 +103,8 @@ inline std::uint64_t settle(const montgomery& m, signed_value x) {
 // whose square word² − 2^65·word + 2^128 has word²'s low half and a high half 2·word less, mod
 // 2^64: the sign costs one subtraction off the path, as the square's high half is not needed until
 // its reduction ends.
-inline wide_product square(signed_value x) {
+inline wide_product square(const montgomery& m, signed_value x) {
+  PIERWSZA_PRECONDITION(in_signed_range(m, x));
   const wide_product t = multiply(x.word, x.word);
   return {t.high - (x.negative & (x.word << 1)), t.low};
 }
@@ -102,6 +120,7 @@ inline wide_product square(signed_value x) {
 // a subtraction.
 inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_value b,
                                    std::uint64_t c) {
+  PIERWSZA_PRECONDITION(in_signed_range(m, a) && in_signed_range(m, b) && c < m.n);
   const wide_product t = multiply(a.word, b.word);
   const std::uint64_t high = t.high - (a.negative & b.word) - (b.negative & a.word) +
                              ((a.negative ^ b.negative) & m.n);  // in [0, n]
@@ -111,6 +130,7 @@ inline signed_value mul_sub_signed(const montgomery& m, signed_value a, signed_v
 // a·b·R⁻¹ − c mod n, for a, b, c < n.
 inline std::uint64_t mul_sub(const montgomery& m, std::uint64_t a, std::uint64_t b,
                              std::uint64_t c) {
+  PIERWSZA_PRECONDITION(a < m.n && b < m.n && c < m.n);
   const wide_product t = multiply(a, b);  // t.high < n, as a·b < n²
   return reduce(m, sub(m, t.high, c), t.low * m.inverse);
 }

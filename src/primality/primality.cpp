@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/baillie_psw.hpp"
 #include "primality/base_2_test_below_2_32.hpp"
 #include "primality/lucas_chain.hpp"
@@ -28,5 +29,6 @@ bool is_prime(std::uint64_t n) {
 }
 
 bool is_strong_lucas_probable_prime(std::uint64_t n) {
+  PIERWSZA_PRECONDITION(n % 2 == 1 && n > primality::trial_division_bound && n != UINT64_MAX);
   return primality::is_strong_lucas_probable_prime_alone(n);
 }

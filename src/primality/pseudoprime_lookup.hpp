@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/base_2_pseudoprimes.hpp"
 
 namespace primality {
@@ -49,6 +50,7 @@ static_assert((std::size_t{1} << pseudoprime_hash_bits) - 1 + pseudoprime_window
 // Whether odd n is one of base_2_pseudoprimes: 0, which marks a free slot,
 // would be found.
 inline bool is_base_2_pseudoprime(std::uint32_t n) {
+  PIERWSZA_PRECONDITION(n % 2 == 1);
   const std::uint32_t* const window = pseudoprime_table.values.data() + pseudoprime_home(n);
   bool found = false;
   for (std::size_t i = 0; i < pseudoprime_window; ++i) found |= window[i] == n;

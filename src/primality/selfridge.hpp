@@ -10,10 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "contract/precondition.hpp"
+
 namespace primality {
 
 // (a/m) for odd m and any a: the Jacobi symbol, by quadratic reciprocity.
 constexpr int jacobi(std::uint64_t a, std::uint64_t m) {
+  PIERWSZA_PRECONDITION(m % 2 == 1);
   int sign = 1;
   for (a %= m; a != 0; a %= m) {
     for (; a % 2 == 0; a /= 2) {
@@ -59,6 +62,7 @@ inline constexpr auto residues_by_symbol = [] {
 // (n/m) for odd m ≥ 5. Where m is a constant, n mod m is a product and a
 // shift, about a quarter of the time of a division.
 inline int jacobi_of(std::uint64_t n, std::uint64_t m) {
+  PIERWSZA_PRECONDITION(m % 2 == 1 && m >= 5);
   if (m >= residues_by_symbol.size()) return jacobi(n, m);
   const std::uint64_t r = std::uint64_t{1} << (n % m);
   const residues& table = residues_by_symbol[static_cast<std::size_t>(m)];
@@ -70,6 +74,7 @@ inline int jacobi_of(std::uint64_t n, std::uint64_t m) {
 // factor with n, which is then composite), and none when it is 1, to go on.
 // Every such D is 1 mod 4, so reciprocity gives (D/n) = (n/|D|).
 inline std::optional<std::int64_t> selfridge_verdict(std::uint64_t n, std::uint64_t magnitude) {
+  PIERWSZA_PRECONDITION(n % 2 == 1 && magnitude < n);
   const int symbol = jacobi_of(n, magnitude);
   if (symbol > 0) return std::nullopt;
   const auto d = static_cast<std::int64_t>(magnitude);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contract/precondition.hpp"
 #include "primality/inverse.hpp"
 
 namespace primality {
@@ -41,6 +42,7 @@ inline constexpr auto small_primes = [] {
 
 // Whether n, below the bound, is prime.
 inline bool is_small_prime(std::uint64_t n) {
+  PIERWSZA_PRECONDITION(n < trial_division_bound);
   return small_primes[static_cast<std::size_t>(n)];  // below the bound, so it fits any size_t
 }
 
@@ -78,6 +80,7 @@ static_assert(odd_divisors_below_2_32 % group_size == 0);
 // Whether one of the first `count` odd primes divides n, for a count of
 // whole groups.
 inline bool has_small_odd_divisor(std::uint64_t n, std::size_t count) {
+  PIERWSZA_PRECONDITION(count <= odd_divisors.size() && count % group_size == 0);
   for (std::size_t i = 0; i < count; i += group_size) {
     bool divisible = false;
     for (std::size_t j = i; j < i + group_size; ++j) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "contract/precondition.hpp"
+
 #if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_ARM64))
 #include <intrin.h>
 #endif
@@ -83,6 +85,7 @@ inline std::int64_t multiply_high_signed(std::int64_t a, std::int64_t b) {
 #if !defined(PIERWSZA_PORTABLE_ARITHMETIC) && defined(__GNUC__) && defined(__x86_64__)
 #define PIERWSZA_HAVE_WIDE_REMAINDER 1
 inline std::uint64_t wide_remainder(std::uint64_t high, std::uint64_t low, std::uint64_t n) {
+  PIERWSZA_PRECONDITION(high < n);
   std::uint64_t quotient = 0, remainder = 0;
   asm("divq %[n]" : "=a"(quotient), "=d"(remainder) : "0"(low), "1"(high), [n] "r"(n) : "cc");
   return remainder;
