@@ -1,8 +1,8 @@
 // Time of one verdict of is_prime on the inputs that matter: the largest
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
 // primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
-// the values just below 2^64, and odd composites that trial division cannot
-// turn away; beside, on the same values, the is_prime of an earlier commit
+// the values and the primes just below 2^64, and odd composites that trial
+// division cannot turn away; beside, on the same values, the is_prime of an earlier commit
 // (bench/CMakeLists.txt names it) and the peers: FLINT's n_is_prime and
 // PARI's uisprime when they were found at build time, and those of any peer
 // library given at run time (Linux):
@@ -56,7 +56,8 @@ constexpr std::uint64_t largest_prime_below_2_32 = 4294967291u;
 // same whatever the bound becomes.
 constexpr std::uint64_t hard_composite_bound = 1010;
 
-// How many values the set just below 2^64 holds: 2^64 − 20000 … 2^64 − 1.
+// How many values the sets just below 2^64 hold: 2^64 − 20000 … 2^64 − 1,
+// and as many primes, the largest of all.
 constexpr std::size_t values_below_2_64 = 20'000;
 
 using verdict = bool (*)(std::uint64_t);
@@ -91,15 +92,23 @@ enum class value_set {
   random_32_bit,
   random_32_bit_primes,
   hard_composites,
-  below_2_64
+  below_2_64,
+  primes_below_2_64
 };
 
-// 4096 seeded values of the set, the same in every run; the values just
-// below 2^64 in increasing order.
+// 4096 seeded values of the set, the same in every run; the values and the
+// primes just below 2^64 in increasing order.
 std::vector<std::uint64_t> make_values(value_set set) {
   std::vector<std::uint64_t> values;
   if (set == value_set::below_2_64) {
     for (std::size_t i = values_below_2_64; i > 0; --i) values.push_back(0 - std::uint64_t{i});
+    return values;
+  }
+  if (set == value_set::primes_below_2_64) {
+    for (std::uint64_t n = UINT64_MAX; values.size() < values_below_2_64; --n) {
+      if (is_prime(n)) values.push_back(n);
+    }
+    std::reverse(values.begin(), values.end());
     return values;
   }
   std::mt19937_64 gen(20261215);
@@ -127,6 +136,7 @@ std::vector<std::uint64_t> make_values(value_set set) {
         case value_set::hard_composites:
           return !has_divisor_below(hard_composite_bound, n) && !is_prime(n);
         case value_set::below_2_64:
+        case value_set::primes_below_2_64:
           break;
       }
       return false;
@@ -160,6 +170,7 @@ constexpr named_set named_sets[] = {
     {"random_odd_64_bit", value_set::random_odd},
     {"odd_composites_without_small_factors", value_set::hard_composites},
     {"values_below_2_64", value_set::below_2_64},
+    {"primes_below_2_64", value_set::primes_below_2_64},
 };
 
 void bm_one_value(benchmark::State& state, verdict test, std::uint64_t n) {
@@ -418,10 +429,14 @@ int main(int argc, char** argv) {
   std::vector<std::vector<std::uint64_t>> sets;
   for (const auto& named : named_sets) sets.push_back(make_values(named.set));
 
-  // A rough composite's time and a prime's, split.
+  // The time of a rough composite, of a random prime and of one of the
+  // largest primes, split.
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const value_set set = named_sets[i].set;
-    if (set != value_set::hard_composites && set != value_set::random_primes) continue;
+    if (set != value_set::hard_composites && set != value_set::random_primes &&
+        set != value_set::primes_below_2_64) {
+      continue;
+    }
     const std::string name = named_sets[i].name;
     const std::vector<std::uint64_t>& values = sets[i];
     benchmark::RegisterBenchmark(

@@ -10,8 +10,9 @@ report's context names (peer:NAME: FLINT, PARI, those of --peer libraries),
 with their versions, listed once above the table. Columns that
 would make a line longer than 100 characters go to a second table with the
 same rows. Below them, in cycles: what a step of each chain costs, and
-how a rough composite's and a prime's time splits into trial division,
-the set-up of the tests, and the chains with their ends. A median needs
+how the time of a rough composite, of a random prime and of one of the
+largest primes splits into trial division, the set-up of the tests, and
+the chains with their ends. A median needs
 repetitions; for example, on one processor, with
 the rounds of every benchmark interleaved:
 
@@ -92,8 +93,9 @@ def main():
 
 def print_cycles(parts, median):
     """Where is_prime's time goes above 2^32, in cycles: each chain's cost a
-    step, and a rough composite's and a prime's time split into trial
-    division, set-up, and the chains with their ends (the rest)."""
+    step, and the time of a rough composite and of two kinds of prime split
+    into trial division, set-up, and the chains with their ends (the
+    rest)."""
     if "chains_clock" not in parts:
         return
     cycle = parts["chains_clock"] / 3  # ns: a chained 64-bit product takes 3 cycles
@@ -103,8 +105,8 @@ def print_cycles(parts, median):
         ("cycles a step", [cycles(parts.get(k), cycle)
                            for k in ("chains_base_2", "chains_lucas", "chains_joint")]),
     ])
-    rows = [s for s in ("odd_composites_without_small_factors", "random_64_bit_primes")
-            if (OURS, s) in median]
+    rows = [s for s in ("odd_composites_without_small_factors", "random_64_bit_primes",
+                        "primes_below_2_64") if (OURS, s) in median]
     columns = [("values", rows)]
     for header, part in (("trial division", "trial_division_"), ("set-up", "set_up_")):
         columns.append((header, [cycles(parts.get(part + s), cycle) for s in rows]))
