@@ -19,9 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -389,11 +391,103 @@ void register_benchmarks(const contender& c, const std::vector<std::vector<std::
   }
 }
 
+// Paired rounds, for a machine whose pace drifts from one second to the
+// next, as a shared one does: the medians of separate runs then move more
+// than the differences sought. Each round times every contender once on
+// the whole set, in a shuffled order, and each contender's time is divided
+// by is_prime's of the same round, so that a drift common to the round
+// cancels. Per set and contender it prints the median time a value and the
+// median of the ratios with its quartiles: above 1, is_prime is faster.
+struct timed_set {
+  std::string name;
+  std::vector<std::uint64_t> values;  // at least calls_a_pass of them, or repeated
+};
+
+constexpr std::size_t calls_a_pass = 20'000;
+
+// ns a verdict, over enough passes of the set to make calls_a_pass calls.
+double time_a_pass(verdict test, const std::vector<std::uint64_t>& values) {
+  const std::size_t passes = (calls_a_pass + values.size() - 1) / values.size();
+  bool all = false;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t k = 0; k < passes; ++k) {
+    for (const std::uint64_t n : values) all ^= test(n);
+  }
+  const auto end = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(all);
+  return std::chrono::duration<double, std::nano>(end - start).count() /
+         static_cast<double>(passes * values.size());
+}
+
+double quartile(std::vector<double> v, int which) {
+  std::sort(v.begin(), v.end());
+  return v[(v.size() - 1) * static_cast<std::size_t>(which) / 4];
+}
+
+void run_rounds(int rounds, const std::vector<contender>& contenders,
+                const std::vector<timed_set>& sets) {
+  std::printf(
+      "paired rounds: %d; median ns a verdict, and the median [quartiles] of each\n"
+      "contender's time over is_prime's in the same round\n",
+      rounds);
+  for (const contender& c : contenders) {
+    if (c.name != "is_prime") std::printf("  %s: %s\n", c.name.c_str(), c.version.c_str());
+  }
+  std::mt19937 shuffle(1);
+  for (const timed_set& set : sets) {
+    std::vector<std::vector<double>> times(contenders.size());
+    std::vector<std::vector<double>> ratios(contenders.size());
+    std::vector<std::size_t> order(contenders.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (const contender& c : contenders) time_a_pass(c.test, set.values);  // caches and predictors
+    for (int r = 0; r < rounds; ++r) {
+      std::shuffle(order.begin(), order.end(), shuffle);
+      std::vector<double> round(contenders.size());
+      for (const std::size_t i : order) round[i] = time_a_pass(contenders[i].test, set.values);
+      for (std::size_t i = 0; i < contenders.size(); ++i) {
+        times[i].push_back(round[i]);
+        ratios[i].push_back(round[i] / round[0]);  // contenders[0] is is_prime
+      }
+    }
+    std::printf("%s\n", set.name.c_str());
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      std::printf("  %-22s %8.1f", contenders[i].name.c_str(), quartile(times[i], 2));
+      if (i > 0) {
+        std::printf("  %.3f [%.3f, %.3f]", quartile(ratios[i], 2), quartile(ratios[i], 1),
+                    quartile(ratios[i], 3));
+      }
+      std::printf("\n");
+    }
+    std::fflush(stdout);
+  }
+}
+
+// The value of --rounds=N, taken out of argv; 0 when absent.
+int take_rounds(int& argc, char** argv) {
+  constexpr std::string_view option = "--rounds=";
+  int rounds = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, option.size()) == option) {
+      rounds = std::atoi(argv[i] + option.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return rounds;
+}
+
 void print_help() {
   std::printf(
-      "primality_bench [--peer=FILE_OR_FOLDER]... [Google Benchmark's options]\n"
+      "primality_bench [--peer=FILE_OR_FOLDER]... [--rounds=N] [Google Benchmark's options]\n"
       "  --peer=FILE_OR_FOLDER  time the peers of a peer library (bench/peer_library.h),\n"
-      "                         or of every *.so file in a folder, beside is_prime\n\n");
+      "                         or of every *.so file in a folder, beside is_prime\n"
+      "  --rounds=N             instead of Google Benchmark's runs, N paired rounds: each\n"
+      "                         times every contender once on each set, and the ratios\n"
+      "                         to is_prime are taken within the round\n\n");
   benchmark::PrintDefaultHelp();
 }
 
@@ -401,6 +495,7 @@ void print_help() {
 
 int main(int argc, char** argv) {
   std::vector<contender> loaded = load_peer_libraries(argc, argv);
+  const int rounds = take_rounds(argc, argv);
   benchmark::Initialize(&argc, argv, print_help);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -428,6 +523,18 @@ int main(int argc, char** argv) {
   // Made once, so that the values checked are the values timed.
   std::vector<std::vector<std::uint64_t>> sets;
   for (const auto& named : named_sets) sets.push_back(make_values(named.set));
+
+  if (rounds > 0) {
+    std::vector<contender> agreeing;
+    for (const auto& c : contenders) {
+      if (c.name == "is_prime" || agrees_with_is_prime(c, sets)) agreeing.push_back(c);
+    }
+    std::vector<timed_set> timed;
+    for (const auto& one : one_values) timed.push_back({one.name, {one.n}});
+    for (std::size_t i = 0; i < sets.size(); ++i) timed.push_back({named_sets[i].name, sets[i]});
+    run_rounds(rounds, agreeing, timed);
+    return 0;
+  }
 
   // The time of a rough composite, of a random prime and of one of the
   // largest primes, split.
