@@ -26,7 +26,8 @@ namespace primality {
 // for the bits left over. More Lucas steps in a group take more from the
 // primes than they give the composites; fewer give the composites less.
 // Both chains start at once: the base-2 chain alone first costs primes more
-// and gives composites nothing.
+// and gives composites nothing. The best ratio depends on the processor:
+// bench/TUNING.md has the figures and how to measure them again.
 inline constexpr int joint_base_2_steps = 4;
 inline constexpr int joint_lucas_steps = 3;
 static_assert(joint_lucas_steps <= joint_base_2_steps);

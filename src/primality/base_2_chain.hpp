@@ -30,7 +30,7 @@ inline std::uint64_t power_of_2(const montgomery& m, std::uint64_t t) {
 // How many of the top bits of d the base-2 chain starts from: 5 by one
 // division (see power_of_2, which needs no more), 3 where there is none, as
 // up to 7 doublings then cost less than the squarings they save, and up to
-// 31 would not.
+// 31 would not. A slower division shifts the balance (bench/TUNING.md).
 #ifdef PIERWSZA_HAVE_WIDE_REMAINDER
 inline constexpr int head_bits = 5;
 #else

@@ -16,7 +16,8 @@ namespace primality {
 // value into slots where a look-up compares n with a fixed window of slots,
 // with no branch: random input would mispredict a search that stops early.
 // Each value sits in the first free slot from its home, which the build
-// checks lies within the window.
+// checks lies within the window. More hash bits allow a smaller window in
+// a larger table (bench/TUNING.md).
 inline constexpr int pseudoprime_hash_bits = 13;
 inline constexpr std::size_t pseudoprime_window = 8;
 

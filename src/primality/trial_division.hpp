@@ -16,14 +16,15 @@ namespace primality {
 // division by the primes below it comes first and turns away most
 // composites. Its 64 odd primes make eight groups of eight divisors: more
 // groups slow down the primes, which pass every group, and leave random
-// values costing about the same.
+// values costing about the same (bench/TUNING.md).
 inline constexpr std::uint64_t trial_division_bound = 317;
 
 // Below 2^32 trial division stops at this bound: one strong test to base 2
 // and a look-up among the few composites that pass it decide the rest.
-// Compared with 61, it lets fewer random values through to the strong test
-// and costs primes no more; its 24 odd primes are a whole number of groups
-// of divisors.
+// Compared with 61, it lets fewer random values through to the strong test,
+// for a third group of divisors that every prime pays; which weighs more
+// depends on the processor (bench/TUNING.md). Its 24 odd primes are a whole
+// number of groups of divisors.
 inline constexpr std::uint64_t trial_division_bound_below_2_32 = 101;
 
 // Whether each n below the bound is prime, by trial division at compile
@@ -56,7 +57,7 @@ struct odd_divisor {
 
 // Divisors are tried a group at a time, with one branch per group: which
 // divisor ends the search is unpredictable, so fewer branches mean fewer
-// mispredictions.
+// mispredictions (bench/TUNING.md).
 inline constexpr std::size_t group_size = 8;
 
 inline constexpr std::size_t odd_prime_count =
