@@ -62,7 +62,8 @@ struct options {
 };
 
 // The command that starts the program: the words of PIERWSZA_COMMAND when
-// it is set (such as "wine build-win/pierwsza.exe"), else the built program.
+// it is set (such as "scripts/wine build-win/pierwsza.exe"), else the built
+// program.
 std::vector<std::string> command();
 
 // The most bytes that repeat_input sends.
@@ -70,7 +71,9 @@ inline constexpr std::size_t endless_input_bytes = std::size_t{1} << 20;
 
 // Runs the program with `input` on a pipe (or in a file) as standard input
 // and its outputs on pipes, and waits for it to exit. A program that stalls
-// is killed, and the test fails, saying what was sent and received.
+// is killed, and the test fails, saying what was sent and received. Under
+// Wine, a run that met Wine's own fault is started again as harness.hpp
+// says, the test's output naming the start and why.
 outcome run(std::string_view input, const options& how = {});
 
 // The program running in a pseudo-terminal of its own, as on a console.
