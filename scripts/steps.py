@@ -72,6 +72,20 @@ def debian_packages(*parts):
     return list(dict.fromkeys(p for part in parts or listed for p in listed[part]))
 
 
+def import_debian(name):
+    """The Python module name, also when Debian installed it for its own
+    Python (/usr/bin/python3) and another Python of the same version runs
+    this, such as a version manager's; None when it is missing."""
+    for folder in [None, "/usr/lib/python3/dist-packages"]:
+        if folder and folder not in sys.path:
+            sys.path.append(folder)
+        try:
+            return __import__(name)
+        except ImportError:
+            pass
+    return None
+
+
 def is_wine(argv):
     """Whether the command runs a Windows program: its first word names
     Wine, as the end-to-end harness decides too."""
