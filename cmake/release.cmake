@@ -188,6 +188,13 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
     return()
   endif()
   set(check ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/check_release.py)
+  # The version stands in project() alone: the pages that tell users and
+  # developers about packages speak of VERSION, so a release changes one line.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME release.version COMMAND sh -c [[grep -nF -e "$0" README.md CONTRIBUTING.md
+      test $? = 1]] ${PROJECT_VERSION} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(release.version PROPERTIES TIMEOUT 30)
+  endif()
   set(options --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND} --package ${package}
     --epoch ${PIERWSZA_SOURCE_DATE_EPOCH})
   set(page ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1)

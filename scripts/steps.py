@@ -246,7 +246,7 @@ def wine_environment(prefix, env=None):
     """The environment of programs run in the given prefix; Wine's own
     settings are those of scripts/wine."""
     env = dict(os.environ if env is None else env)
-    env["WINEPREFIX"] = str(prefix)
+    env["WINEPREFIX"] = str(Path(prefix).resolve())  # Wine takes only an absolute path
     return env
 
 
