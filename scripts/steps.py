@@ -19,6 +19,7 @@ Python scripts import it; shell scripts (through steps.sh) and CMake scripts
 (through scripts.cmake) run it:
 
   steps.py bounded [--log FILE] [--quiet] SECONDS WHAT COMMAND...
+  steps.py windows-program SECONDS COMMAND...  (a test program under Wine)
   steps.py wine-prefix start|stop PREFIX
   steps.py packages [PART...]        (every part's when none is named)
 """
@@ -29,6 +30,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -242,6 +244,18 @@ class Steps:
         return status, output
 
 
+def windows_program(seconds, argv):
+    """Runs a Windows test program under Wine (argv: scripts/wine, the
+    program, its arguments), each start within seconds, started again as
+    tests/harness.hpp says when Wine's own fault ended it; prints its output
+    and returns its status."""
+    with tempfile.TemporaryDirectory() as logs:
+        status, output = Steps(logs).run(seconds, Path(str(argv[1])).name, argv, wine="any",
+                                         quiet=True)
+    print(output, end="", flush=True)
+    return status
+
+
 def wine_environment(prefix, env=None):
     """The environment of programs run in the given prefix; Wine's own
     settings are those of scripts/wine."""
@@ -298,6 +312,9 @@ def main():
     step.add_argument("seconds", type=int)
     step.add_argument("what")
     step.add_argument("command", nargs=argparse.REMAINDER)
+    program = verbs.add_parser("windows-program", help="run a Windows test program under Wine")
+    program.add_argument("seconds", type=int, help="the bound of each start")
+    program.add_argument("command", nargs=argparse.REMAINDER)
     prefix = verbs.add_parser("wine-prefix", help="start or stop a Wine prefix's server")
     prefix.add_argument("action", choices=["start", "stop"])
     prefix.add_argument("prefix")
@@ -312,6 +329,8 @@ def main():
                 parser.error("bounded needs a command")
             return bounded(args.seconds, args.what, args.command, log_to=args.log,
                            quiet=args.quiet)
+        if args.verb == "windows-program":
+            return windows_program(args.seconds, args.command)
         if args.verb == "packages":
             try:
                 print(" ".join(debian_packages(*args.parts)))

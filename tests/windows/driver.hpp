@@ -51,7 +51,11 @@ std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path,
 
 // Why a start that failed with error met Wine's start fault; empty when it
 // did not. A new process that dies before its code runs (harness.hpp) makes
-// CreateProcess fail with ERROR_INTERNAL_ERROR.
+// CreateProcess fail with ERROR_INTERNAL_ERROR. Wine's other fault, an exit
+// that fails in the Linux loader, never reaches a case: the loader writes to
+// the Linux standard error, the driver's, and the driver reads the status
+// that the program gave Windows; the driver's own exit is watched by
+// scripts/steps.py, which runs it.
 std::string start_fault(DWORD error);
 
 // ---- Waiting for it ---------------------------------------------------------

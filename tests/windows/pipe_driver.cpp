@@ -187,15 +187,6 @@ outcome not_started(DWORD error) {
   return {"the program did not start: error " + std::to_string(error), {}, {}, start_fault(error)};
 }
 
-// Why a case that failed met Wine's own fault, from what the program wrote
-// (harness.hpp); empty when it did not. The status is the one Windows
-// keeps, the program's own, even when the Linux exit failed after it.
-std::string wine_fault(const outcome& r, const streams& got) {
-  if (r.failure.empty()) return "";
-  if (harness::ends_in_exit_fault(got.err)) return harness::wine_fault(127, got.out, got.err);
-  return harness::wine_fault(r.status ? static_cast<int>(*r.status) : -1, got.out, got.err);
-}
-
 // Ends the program when it has not ended within the driver's patience: the
 // driver reads its output until the program closes it, which a stalled
 // program never does. It notes first, for the report, what the driver was
@@ -427,7 +418,11 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
   close(file);
   close(out->theirs);
   close(err->theirs);
-  if (!process) return not_started(start_error);
+  if (!process) {
+    close(*out);  // the pipe's name, free for a case started again
+    close(*err);
+    return not_started(start_error);
+  }
   streams got;
   std::atomic<std::size_t> taken = 0;
   watchdog guard(process->hProcess, [&] {
@@ -466,7 +461,6 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
     add_note(r.details, std::to_string(got.out.size()) + " bytes arrived");
     add_note(r.details, pause.note);
   }
-  r.wine_fault = wine_fault(r, got);
   return r;
 }
 
@@ -494,7 +488,12 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   close(in->theirs);
   close(out->theirs);
   close(err->theirs);
-  if (!process) return not_started(start_error);
+  if (!process) {
+    close(*in);  // the pipe's name, free for a case started again
+    close(*out);
+    close(*err);
+    return not_started(start_error);
+  }
   watchdog guard(process->hProcess, [&] {
     return "it to take its input and end: " + queued_in(out->ours) +
            " bytes were queued in its output pipe and " + queued_in(err->ours) +
@@ -510,7 +509,6 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   close(*err);
   CloseHandle(process->hProcess);
   r.failure = compare(stall.empty() ? fed.failure : stall, got, expected_run(input), r.status, 0);
-  r.wine_fault = wine_fault(r, got);
   return r;
 }
 
