@@ -125,7 +125,7 @@ def make_package(steps, args, generator, extension):
     """Makes the packages of generator in WORK/package; returns the path of
     the one of the given extension."""
     folder = args.work / "package"
-    run(steps, 600, f"cpack -G {generator}", [args.cpack, "-G", generator, "-B", folder],
+    run(steps, 300, f"cpack -G {generator}", [args.cpack, "-G", generator, "-B", folder],
         cwd=args.build)
     package = folder / f"{args.package}.{extension}"
     if extension and not package.exists():
