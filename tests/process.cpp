@@ -106,7 +106,7 @@ std::string tail_of(std::string_view text) {
   return (text.size() > shown ? "\"…" : "\"") + escaped + "\"";
 }
 
-std::string seconds_of_patience() { return std::to_string(patience.count()) + " s"; }
+std::string seconds_of_patience() { return std::to_string(patience().count()) + " s"; }
 
 // Fills the pipe that fd writes to, which is in nonblocking mode, with '#':
 // whole pages, then single bytes into what is left. Returns the bytes
@@ -248,14 +248,14 @@ start_result start_once(std::string_view input, const options& how) {
   if (how.nonblocking) {
     // Its first write meets the full pipe: the program has nothing else to
     // wait for. A program that spins instead never sleeps.
-    for (const auto limit = clock::now() + patience; !result.slept_on_output;) {
+    for (const auto limit = clock::now() + patience(); !result.slept_on_output;) {
       if (clock::now() >= limit) break;
       result.slept_on_output = is_asleep(pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Once the pipe takes its output, it writes all it has and asks for input:
     // asleep with nothing left to read, it waits for that.
-    for (const auto limit = clock::now() + patience; !result.slept_on_input && from_out >= 0;) {
+    for (const auto limit = clock::now() + patience(); !result.slept_on_input && from_out >= 0;) {
       if (clock::now() >= limit) break;
       pollfd p{from_out, POLLIN, 0};
       if (::poll(&p, 1, 10) > 0) {
@@ -267,7 +267,7 @@ start_result start_once(std::string_view input, const options& how) {
     last_sign = clock::now();
   }
   while (from_out >= 0 || from_err >= 0) {
-    if (clock::now() - last_sign >= patience) {
+    if (clock::now() - last_sign >= patience()) {
       stalled = describe("neither took input nor wrote for " + seconds_of_patience());
       break;
     }
@@ -296,7 +296,7 @@ start_result start_once(std::string_view input, const options& how) {
   // Its outputs closed, the program ends at once.
   int status = 0;
   while (stalled.empty() && ::waitpid(pid, &status, WNOHANG) == 0) {
-    if (clock::now() - last_sign >= patience) {
+    if (clock::now() - last_sign >= patience()) {
       stalled =
           describe("closed its output but had not exited " + seconds_of_patience() + " later");
     } else {
@@ -374,7 +374,7 @@ std::string visible(std::string_view screen) {
 }
 
 bool wait_for(terminal& t, std::string_view text, std::size_t from) {
-  const auto deadline = clock::now() + patience;
+  const auto deadline = clock::now() + patience();
   while (visible(t.screen).find(text, from) == std::string::npos) {
     if (t.master < 0 || clock::now() >= deadline) {
       ADD_FAILURE() << harness::stalled << "waited " << seconds_of_patience()
@@ -403,6 +403,10 @@ void hang_up(terminal& t) {
 
 bool runs_natively() { return other_command() == nullptr; }
 
+std::chrono::seconds patience() {
+  return runs_natively() ? std::chrono::seconds{5} : std::chrono::seconds{20};
+}
+
 bool runs_under_wine() {
   const std::vector<std::string> words = command();
   if (words.empty()) return false;
@@ -411,7 +415,7 @@ bool runs_under_wine() {
 }
 
 int wait_exit(terminal& t) {
-  const auto deadline = clock::now() + patience;
+  const auto deadline = clock::now() + patience();
   int status = 0;
   pid_t done = 0;
   while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 && clock::now() < deadline) {
