@@ -188,6 +188,13 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
     return()
   endif()
   set(check ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/check_release.py)
+  # The version stands in project() alone: the pages that tell users and
+  # developers about packages speak of VERSION, so a release changes one line.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME release.version COMMAND sh -c [[grep -nF -e "$0" README.md CONTRIBUTING.md
+      test $? = 1]] ${PROJECT_VERSION} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(release.version PROPERTIES TIMEOUT 30)
+  endif()
   set(options --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND} --package ${package}
     --epoch ${PIERWSZA_SOURCE_DATE_EPOCH})
   set(page ${CMAKE_CURRENT_BINARY_DIR}/pierwsza.1)
@@ -197,7 +204,7 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
     add_test(NAME release.zip COMMAND ${check} zip ${options} --work ${CMAKE_BINARY_DIR}/release-zip
       --version ${PROJECT_VERSION} --windres ${CMAKE_RC_COMPILER}
       -- ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(release.zip PROPERTIES TIMEOUT 240)
+    set_tests_properties(release.zip PROPERTIES TIMEOUT 600)
     # The installer runs under Wine's msiexec, the emulator of the windows
     # preset.
     if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
@@ -211,7 +218,7 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
       # its prefix stops after it, and with it every program of the prefix.
       add_test(NAME release.msi.stop_wine COMMAND ${Python3_EXECUTABLE}
         ${PROJECT_SOURCE_DIR}/scripts/steps.py wine-prefix stop ${msi_prefix})
-      set_tests_properties(release.msi PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED msi_prefix)
+      set_tests_properties(release.msi PROPERTIES TIMEOUT 1200 FIXTURES_REQUIRED msi_prefix)
       set_tests_properties(release.msi.stop_wine PROPERTIES TIMEOUT 60
         FIXTURES_CLEANUP msi_prefix)
       # Both make packages in the same build folder's _CPack_Packages.
@@ -224,12 +231,12 @@ if(BUILD_TESTING AND NOT PIERWSZA_SANITIZE AND NOT PIERWSZA_FUZZ AND NOT PIERWSZ
     add_test(NAME release.tgz COMMAND ${check} tgz ${options} --work ${CMAKE_BINARY_DIR}/release-tgz
       --cmake ${CMAKE_COMMAND} --bindir ${CMAKE_INSTALL_BINDIR} --mandir ${CMAKE_INSTALL_MANDIR}
       --docdir ${CMAKE_INSTALL_DOCDIR} -- ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(release.tgz PROPERTIES TIMEOUT 240)
+    set_tests_properties(release.tgz PROPERTIES TIMEOUT 600)
     if(NOT CMAKE_CROSSCOMPILING)
       set(deb_work ${CMAKE_BINARY_DIR}/release-deb)
       add_test(NAME release.deb COMMAND ${check} deb ${options} --work ${deb_work}
         --version ${PROJECT_VERSION} --page ${page} --license ${PROJECT_SOURCE_DIR}/LICENSE)
-      set_tests_properties(release.deb PROPERTIES TIMEOUT 300 FIXTURES_SETUP deb)
+      set_tests_properties(release.deb PROPERTIES TIMEOUT 600 FIXTURES_SETUP deb)
       set_tests_properties(release.tgz release.deb PROPERTIES RESOURCE_LOCK cpack)
       # lintian, on the package release.deb made: no error and no warning;
       # its informational tags go to the log.

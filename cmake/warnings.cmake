@@ -1,5 +1,5 @@
 # Compiler warnings for every target of the project, in one place. They go to
-# the C++ compiler only: a target's resource file goes to windres.
+# the C and C++ compilers only: a target's resource file goes to windres.
 option(PIERWSZA_WERROR "Treat compiler warnings as errors" OFF)
 
 function(pierwsza_warnings target)
@@ -11,10 +11,12 @@ function(pierwsza_warnings target)
       list(APPEND warnings /WX)
     endif()
   else()
-    set(warnings -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
+    set(warnings -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
+    set(cxx_only -Wold-style-cast)
     if(PIERWSZA_WERROR)
       list(APPEND warnings -Werror)
     endif()
   endif()
-  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${warnings}>")
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${warnings}>"
+    "$<$<COMPILE_LANGUAGE:CXX>:${cxx_only}>")
 endfunction()

@@ -1,5 +1,6 @@
-# Sourced by the shell scripts: their bounded steps and Wine prefixes, from
-# scripts/steps.py, which says what a bounded step does.
+# Sourced by the shell scripts: their bounded steps, Wine prefixes and
+# Debian packages, from scripts/steps.py, which says what a bounded step
+# does.
 
 steps_py=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/steps.py
 # The interpreter itself, asked once: python3 on the PATH may be a version
@@ -31,4 +32,9 @@ start_wine_prefix() {
 }
 stop_wine_prefix() {
   [ -z "${WINEPREFIX:-}" ] || "$steps_python" "$steps_py" wine-prefix stop "$WINEPREFIX"
+}
+
+# packages PART...: the Debian packages of the parts (scripts/debian-packages).
+packages() {
+  "$steps_python" "$steps_py" packages "$@"
 }

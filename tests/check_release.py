@@ -10,7 +10,8 @@ A check that finds a fault stops at it, says what is wrong and exits with
 status 1. Every outside program runs as a bounded step (scripts/steps.py),
 its output kept in the work folder's steps/ and its end shown when it
 fails; a step that stalls is stopped, with everything it started, and
-named.
+named. A Windows program runs through scripts/wine, started again when it
+met Wine's own fault (tests/harness.hpp).
 """
 
 import argparse
@@ -20,7 +21,6 @@ import os
 import re
 import shutil
 import signal
-import struct
 import sys
 import tarfile
 import time
@@ -31,7 +31,8 @@ from pathlib import Path
 # No bytecode cache written into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "scripts"))
-from steps import STALLED, bounded, stop_wine_prefix, wine_environment  # noqa: E402
+from steps import (STALLED, WINE, StepFailed, Steps, import_debian, is_wine,  # noqa: E402
+                   make_wine_prefix, stop_wine_prefix, wine_environment)
 
 ANSWER = "Twoja liczba: 17 jest liczbą pierwszą.\n"
 
@@ -55,43 +56,29 @@ def listing(lines):
     return "\n  " + "\n  ".join(lines) if lines else "\n  (nothing)"
 
 
-class Steps:
-    """The outside programs of one check, each a bounded step whose output
-    (standard output and error together) goes to a log of its own."""
+def steps_of(work, env=None):
+    """The outside programs of one check, each with its log in work/steps."""
+    return Steps(work / "steps", env)
 
-    def __init__(self, work, env=None):
-        self.logs = work / "steps"
-        self.logs.mkdir(parents=True, exist_ok=True)
-        self.env = env
-        self.count = 0
 
-    def run(self, seconds, what, argv, *, cwd=None, stdin=None, env=None, check=True):
-        """Runs argv as the step what; returns its status and output, whose
-        file is then last_log. With check, a status other than 0 is a
-        fault."""
-        self.count += 1
-        log = self.logs / f"{self.count:02}-{re.sub(r'[^A-Za-z0-9]+', '-', what)[:40]}.log"
-        status = bounded(seconds, what, argv, log_to=log, cwd=cwd, stdin=stdin,
-                         env=env or self.env)
-        self.last_log = log
-        output = log.read_text(errors="replace")
-        if check and status != 0:
-            raise Fault(f"{what} failed (exit status {status}; its output is in {log})")
-        return status, output
+def run(steps, seconds, what, argv, **options):
+    """A step of the check; a fault when it fails. Its status and output."""
+    return steps.run(seconds, what, argv, check=True, **options)
 
-    def answers(self, folder, command):
-        """A fault unless command, started in folder with 17 as its input,
-        answers that 17 is prime."""
-        question = self.logs / "17.txt"
-        question.write_text("17\n")
-        with question.open() as stdin:
-            status, output = self.run(30, "the program, asked whether 17 is prime", command,
-                                      cwd=folder, stdin=stdin, check=False)
-        if status != 0 or ANSWER not in output:
-            ended = ("stalled" if status == STALLED else f"killed by signal {-status}"
-                     if status < 0 else f"exit status {status}")
-            raise Fault(f"{' '.join(map(str, command))} did not answer that 17 is prime "
-                        f"({ended}):\n{output}")
+
+def answers(steps, folder, command):
+    """A fault unless command, started in folder with 17 as its input,
+    answers that 17 is prime."""
+    question = steps.logs / "17.txt"
+    question.write_text("17\n")
+    with question.open() as stdin:
+        status, output = steps.run(30, "the program, asked whether 17 is prime", command,
+                                   cwd=folder, stdin=stdin, wine="any" if is_wine(command) else "")
+    if status != 0 or ANSWER not in output:
+        ended = ("stalled" if status == STALLED else f"killed by signal {-status}"
+                 if status < 0 else f"exit status {status}")
+        raise Fault(f"{' '.join(map(str, command))} did not answer that 17 is prime "
+                    f"({ended}):\n{output}")
 
 
 def utc(seconds):
@@ -138,8 +125,8 @@ def make_package(steps, args, generator, extension):
     """Makes the packages of generator in WORK/package; returns the path of
     the one of the given extension."""
     folder = args.work / "package"
-    steps.run(120, f"cpack -G {generator}", [args.cpack, "-G", generator, "-B", folder],
-              cwd=args.build)
+    run(steps, 300, f"cpack -G {generator}", [args.cpack, "-G", generator, "-B", folder],
+        cwd=args.build)
     package = folder / f"{args.package}.{extension}"
     if extension and not package.exists():
         raise Fault(f"cpack -G {generator} made no {package} (when the configure step said it "
@@ -193,13 +180,13 @@ def check_tgz(args):
     give (folders and the program 755, texts 644); the program answers from
     the unpacked archive too (a cross build's under its emulator)."""
     work = fresh(args.work)
-    steps = Steps(work)
+    steps = steps_of(work)
     files = {f"{args.bindir}/pierwsza": 0o755, f"{args.mandir}/man1/pierwsza.1": 0o644,
              f"{args.docdir}/LICENSE": 0o644}
     install = work / "install"
-    steps.run(120, "cmake --install", [args.cmake, "--install", args.build, "--prefix", install])
+    run(steps, 120, "cmake --install", [args.cmake, "--install", args.build, "--prefix", install])
     expect_files(install, files)
-    steps.answers(work, [*args.emulator, install / args.bindir / "pierwsza"])
+    answers(steps, work, [*args.emulator, install / args.bindir / "pierwsza"])
 
     archive = make_package(steps, args, "External", "tar.gz")
     with tarfile.open(archive) as tar:
@@ -211,7 +198,7 @@ def check_tgz(args):
                             f"{utc(args.epoch)} (SOURCE_DATE_EPOCH)")
         tar.extractall(work / "unpacked", filter="data")
     unpacked = work / "unpacked" / args.package
-    steps.answers(work, [*args.emulator, unpacked / args.bindir / "pierwsza"])
+    answers(steps, work, [*args.emulator, unpacked / args.bindir / "pierwsza"])
 
 
 def control_fields(text):
@@ -240,16 +227,16 @@ def check_deb(args):
     verdict is a test of its own, release.deb.lintian."""
     dpkg, dpkg_deb, man = need("dpkg", "dpkg"), need("dpkg-deb", "dpkg"), need("man", "man-db")
     work = fresh(args.work)
-    steps = Steps(work)
+    steps = steps_of(work)
     make_package(steps, args, "DEB", "")
-    arch = steps.run(60, "dpkg --print-architecture", [dpkg, "--print-architecture"])[1].strip()
+    arch = run(steps, 60, "dpkg --print-architecture", [dpkg, "--print-architecture"])[1].strip()
     deb = work / "package" / f"pierwsza_{args.version}_{arch}.deb"
     if not deb.exists():
         made = ", ".join(p.name for p in (work / "package").glob("*.deb")) or "no package"
         raise Fault(f"cpack -G DEB made {made} instead of {deb.name}")
 
     # The fields a package manager shows and uses.
-    fields = control_fields(steps.run(60, "dpkg-deb --field", [dpkg_deb, "--field", deb])[1])
+    fields = control_fields(run(steps, 60, "dpkg-deb --field", [dpkg_deb, "--field", deb])[1])
     for name, pattern in [
             ("Package", "pierwsza"), ("Version", re.escape(args.version)),
             ("Architecture", re.escape(arch)), ("Section", "math"), ("Priority", "optional"),
@@ -263,10 +250,10 @@ def check_deb(args):
 
     # Unpacked into a scratch root: the program answers and man finds its page.
     root = work / "root"
-    steps.run(60, "dpkg-deb --extract", [dpkg_deb, "--extract", deb, root])
-    steps.answers(work, [root / "usr/bin/pierwsza"])
+    run(steps, 60, "dpkg-deb --extract", [dpkg_deb, "--extract", deb, root])
+    answers(steps, work, [root / "usr/bin/pierwsza"])
     page = root / "usr/share/man/man1/pierwsza.1.gz"
-    found = steps.run(60, "man -w pierwsza", [man, "-w", "pierwsza"], check=False, env={
+    found = steps.run(60, "man -w pierwsza", [man, "-w", "pierwsza"], env={
         **os.environ, "MANPATH": str(root / "usr/share/man"), "LANG": "C.UTF-8"})[1].strip()
     if found != str(page):
         raise Fault(f"man -w pierwsza, with MANPATH={root}/usr/share/man, finds {found!r}, "
@@ -274,7 +261,7 @@ def check_deb(args):
 
     # Exactly these entries, in this order, owned by root, with Debian's
     # modes; the files' tar, as dpkg-deb gives it, is the step's output.
-    steps.run(60, "dpkg-deb --fsys-tarfile", [dpkg_deb, "--fsys-tarfile", deb])
+    run(steps, 60, "dpkg-deb --fsys-tarfile", [dpkg_deb, "--fsys-tarfile", deb])
     with tarfile.open(steps.last_log) as tar:
         members = tar.getmembers()
     expect_members("The Debian package", members, with_folders({
@@ -319,7 +306,7 @@ def check_zip(args):
     carries its version resource (read back with windres) and answers under
     Wine."""
     work = fresh(args.work)
-    steps = Steps(work)
+    steps = steps_of(work)
     archive = make_package(steps, args, "External", "zip")
     with zipfile.ZipFile(archive) as zip:
         infos = zip.infolist()
@@ -340,8 +327,8 @@ def check_zip(args):
 
     # The version resource as windres reads it back from the file, Polish
     # letters as UTF-16 code units: \x015b is ś.
-    resource = steps.run(60, "windres, reading the version resource",
-                         [args.windres, "-i", folder / "pierwsza.exe", "-O", "rc"])[1]
+    resource = run(steps, 60, "windres, reading the version resource",
+                   [args.windres, "-i", folder / "pierwsza.exe", "-O", "rc"])[1]
     for line in ["LANGUAGE 21, 1", f"FILEVERSION {args.version.replace('.', ', ')}, 0",
                  r'VALUE "FileDescription", L"Sprawdzanie pierwszo\x015bci liczb naturalnych"',
                  'VALUE "ProductName", "pierwsza"', f'VALUE "ProductVersion", "{args.version}"',
@@ -349,46 +336,25 @@ def check_zip(args):
         if line not in resource:
             raise Fault(f"The version resource of pierwsza.exe has no {line}:\n{resource}")
     if args.emulator:
-        steps.answers(folder, [*args.emulator, folder / "pierwsza.exe"])
+        answers(steps, folder, [*args.emulator, folder / "pierwsza.exe"])
 
 
 def read_shortcut(lnk):
-    """The target and working folder of a shell link (.lnk, [MS-SHLLINK]):
-    the path from its LinkInfo, the folder from its string data."""
-    data = lnk.read_bytes()
-    clsid = uuid.UUID("00021401-0000-0000-c000-000000000046").bytes_le
-    if data[:20] != struct.pack("<I16s", 76, clsid):
-        raise Fault(f"{lnk} is no shell link: it starts {data[:20].hex()}")
+    """The target and working folder of a shell link (.lnk), as liblnk
+    reads them."""
+    pylnk = import_debian("pylnk")
+    if pylnk is None:
+        raise Fault("liblnk's Python module is missing, so the shortcut cannot be read "
+                    "(Debian: apt-get install python3-liblnk)")
+    link = pylnk.file()
     try:
-        flags, = struct.unpack_from("<I", data, 20)
-        offset = 76
-        if flags & 0x1:  # HasLinkTargetIDList, which is skipped
-            offset += 2 + struct.unpack_from("<H", data, offset)[0]
-        if not flags & 0x2:
-            raise Fault(f"{lnk} has no LinkInfo, so no path of its target")
-        size, _, info_flags, _, base, _, suffix = struct.unpack_from("<7I", data, offset)
-        if not info_flags & 0x1:
-            raise Fault(f"{lnk} has no local path of its target")
-
-        def ansi(at):
-            return data[at:data.index(b"\0", at)].decode("cp1252")
-        target = ansi(offset + base) + ansi(offset + suffix)
-
-        # The string data after it, each present one a count of characters
-        # and the characters: name, relative path, working folder, in order.
-        offset += size
-        unit, encoding = (2, "utf-16-le") if flags & 0x80 else (1, "cp1252")
-        strings = {}
-        for bit in [0x4, 0x8, 0x10]:
-            if flags & bit:
-                count, = struct.unpack_from("<H", data, offset)
-                text = data[offset + 2:offset + 2 + count * unit].decode(encoding)
-                # Wine counts the string's terminating NUL in too.
-                strings[bit] = text.split("\0")[0]
-                offset += 2 + count * unit
-    except (struct.error, ValueError) as error:
-        raise Fault(f"{lnk} is damaged: {error}") from None
-    return target, strings.get(0x10, "")
+        link.open(str(lnk))
+    except OSError as error:
+        raise Fault(f"{lnk} is no shell link that liblnk reads: {error}") from None
+    try:
+        return link.local_path or "", link.working_directory or ""
+    finally:
+        link.close()
 
 
 def changes(before, after, verb="added"):
@@ -400,26 +366,26 @@ def changes(before, after, verb="added"):
 
 
 class Prefix:
-    """A Wine prefix of the check's own, made afresh, whose programs run as
-    the check's steps."""
+    """A Wine prefix of the check's own, made afresh by scripts/steps.py,
+    whose programs run as the check's steps."""
 
     UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
     def __init__(self, steps, path):
         self.steps, self.drive = steps, path / "drive_c"
-        self.wine, self.wineserver = need("wine", "wine"), need("wineserver", "wine")
-        steps.run(120, "making the prefix (wineboot --init)", [need("wineboot", "wine"), "--init"])
-        self.wait()
+        make_wine_prefix(steps)
 
     def wait(self):
         """Waits until every program of the prefix has ended, so that the
         next step sees all they did."""
-        self.steps.run(60, "the end of the prefix's programs (wineserver --wait)",
-                       [self.wineserver, "--wait"])
+        run(self.steps, 60, "the end of the prefix's programs (wineserver --wait)",
+            ["wineserver", "--wait"])
 
     def msiexec(self, what, *arguments, check=True):
-        """Runs msiexec, then waits for the prefix; returns its status."""
-        status, _ = self.steps.run(180, what, [self.wine, "msiexec", *arguments], check=False)
+        """Runs msiexec, then waits for the prefix; returns its status. An
+        install is not made twice: only a start that never reached msiexec
+        is made again."""
+        status, _ = self.steps.run(180, what, [WINE, "msiexec", *arguments], wine="start")
         log = self.steps.last_log
         self.wait()
         if check and status != 0:
@@ -428,8 +394,8 @@ class Prefix:
 
     def registry(self, key):
         """The values of a registry key, or None when there is no such key."""
-        status, output = self.steps.run(60, f"reg query {key}", [self.wine, "reg", "query", key],
-                                        check=False)
+        status, output = self.steps.run(60, f"reg query {key}", [WINE, "reg", "query", key],
+                                        wine="any")
         if status != 0:
             return None
         return dict(re.findall(r"^    (\S+) +REG_\w+ +(.*?)\r?$", output, re.M))
@@ -466,7 +432,7 @@ def check_msi(args):
     env = wine_environment(args.prefix)
     stop_wine_prefix(env)
     shutil.rmtree(args.prefix, ignore_errors=True)
-    steps = Steps(fresh(args.work), env)
+    steps = steps_of(fresh(args.work), env)
     try:
         install_upgrade_uninstall(args, steps)
     finally:
@@ -475,7 +441,11 @@ def check_msi(args):
 
 def install_upgrade_uninstall(args, steps):
     msi = make_package(steps, args, "External", "msi")
-    staged = args.work / "package/_CPack_Packages/win64/External/tree" / args.package
+    # The three files as the zip of the same run holds them, which the
+    # installer must install and the newer one is made of.
+    with zipfile.ZipFile(msi.with_suffix(".zip")) as zip:
+        zip.extractall(args.work / "zip")
+    staged = args.work / "zip" / args.package
     prefix = Prefix(steps, args.prefix)
     drive = prefix.drive
     before = entries_under(drive)
@@ -490,7 +460,7 @@ def install_upgrade_uninstall(args, steps):
     for name in names:
         if (folder / name).read_bytes() != (staged / name).read_bytes():
             raise Fault(f"{folder / name} is not the file the package holds")
-    steps.answers(args.work, [prefix.wine, folder / "pierwsza.exe"])
+    answers(steps, args.work, [WINE, folder / "pierwsza.exe"])
     prefix.expect_registered(args.product_code, args.version)
     if (prefix.registry(r"HKLM\Software\pierwsza") or {}).get("StartMenuShortcut") != "0x1":
         raise Fault(r"The install wrote no StartMenuShortcut=1 in HKLM\Software\pierwsza")
@@ -515,7 +485,7 @@ def install_upgrade_uninstall(args, steps):
     newer = f"{major_minor}.{int(patch) + 1}"
     newer_code = str(uuid.uuid5(args.uuid_namespace, f"product {newer}")).upper()
     newer_msi = args.work / "newer.msi"
-    steps.run(300, f"making the installer of version {newer}", [
+    run(steps, 300, f"making the installer of version {newer}", [
         args.cmake, f"-DSTAGE={staged}", f"-DVERSION={newer}", f"-DPRODUCT_CODE={newer_code}",
         f"-DEPOCH={args.epoch}", f"-DWXS={args.wxs}", f"-DUUID_NAMESPACE={args.uuid_namespace}",
         f"-DOUTPUT={newer_msi}", "-P", args.package_script])
@@ -579,7 +549,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     try:
         args.run(args)
-    except Fault as fault:
+    except (Fault, StepFailed) as fault:
         print(f"FAILED: {fault}", file=sys.stderr)
         return 1
     except KeyboardInterrupt:

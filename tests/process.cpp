@@ -15,11 +15,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include "harness.hpp"
 
 namespace process {
 namespace {
@@ -103,7 +106,7 @@ std::string tail_of(std::string_view text) {
   return (text.size() > shown ? "\"…" : "\"") + escaped + "\"";
 }
 
-std::string seconds_of_patience() { return std::to_string(patience.count()) + " s"; }
+std::string seconds_of_patience() { return std::to_string(patience().count()) + " s"; }
 
 // Fills the pipe that fd writes to, which is in nonblocking mode, with '#':
 // whole pages, then single bytes into what is left. Returns the bytes
@@ -155,7 +158,15 @@ std::vector<std::string> command() {
   return {PIERWSZA_PATH};
 }
 
-outcome run(std::string_view input, const options& how) {
+namespace {
+
+// One start of the program: what it gave, or why it stalled.
+struct start_result {
+  outcome result;
+  std::string stalled;
+};
+
+start_result start_once(std::string_view input, const options& how) {
   // The child may exit before taking all of its input.
   ::signal(SIGPIPE, SIG_IGN);
   const pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
@@ -227,23 +238,24 @@ outcome run(std::string_view input, const options& how) {
   std::string stalled;
   auto last_sign = clock::now();
   const auto describe = [&](std::string_view what) {
-    return "stalled: the program " + std::string(what) + "; it had taken " + std::to_string(taken) +
-           " bytes of input (" + (to_child >= 0 ? "more to come" : "input closed") +
-           ") and written " + std::to_string(result.out.size()) +
-           " bytes to standard output, ending " + tail_of(result.out) + ", and " +
-           std::to_string(result.err.size()) + " to standard error, ending " + tail_of(result.err);
+    return std::string(harness::stalled) + "the program " + std::string(what) + "; it had taken " +
+           std::to_string(taken) + " bytes of input (" +
+           (to_child >= 0 ? "more to come" : "input closed") + ") and written " +
+           std::to_string(result.out.size()) + " bytes to standard output, ending " +
+           tail_of(result.out) + ", and " + std::to_string(result.err.size()) +
+           " to standard error, ending " + tail_of(result.err);
   };
   if (how.nonblocking) {
     // Its first write meets the full pipe: the program has nothing else to
     // wait for. A program that spins instead never sleeps.
-    for (const auto limit = clock::now() + patience; !result.slept_on_output;) {
+    for (const auto limit = clock::now() + patience(); !result.slept_on_output;) {
       if (clock::now() >= limit) break;
       result.slept_on_output = is_asleep(pid);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Once the pipe takes its output, it writes all it has and asks for input:
     // asleep with nothing left to read, it waits for that.
-    for (const auto limit = clock::now() + patience; !result.slept_on_input && from_out >= 0;) {
+    for (const auto limit = clock::now() + patience(); !result.slept_on_input && from_out >= 0;) {
       if (clock::now() >= limit) break;
       pollfd p{from_out, POLLIN, 0};
       if (::poll(&p, 1, 10) > 0) {
@@ -255,7 +267,7 @@ outcome run(std::string_view input, const options& how) {
     last_sign = clock::now();
   }
   while (from_out >= 0 || from_err >= 0) {
-    if (clock::now() - last_sign >= patience) {
+    if (clock::now() - last_sign >= patience()) {
       stalled = describe("neither took input nor wrote for " + seconds_of_patience());
       break;
     }
@@ -284,7 +296,7 @@ outcome run(std::string_view input, const options& how) {
   // Its outputs closed, the program ends at once.
   int status = 0;
   while (stalled.empty() && ::waitpid(pid, &status, WNOHANG) == 0) {
-    if (clock::now() - last_sign >= patience) {
+    if (clock::now() - last_sign >= patience()) {
       stalled =
           describe("closed its output but had not exited " + seconds_of_patience() + " later");
     } else {
@@ -295,14 +307,34 @@ outcome run(std::string_view input, const options& how) {
     ::kill(-pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    ADD_FAILURE() << stalled;
-    return result;
+    return {result, stalled};
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // The filler comes first; left in place when it does not, so that the
   // output shows what went wrong.
   if (result.out.compare(0, filler, std::string(filler, '#')) == 0) result.out.erase(0, filler);
-  return result;
+  return {result, ""};
+}
+
+}  // namespace
+
+outcome run(std::string_view input, const options& how) {
+  for (int start = 1;; ++start) {
+    start_result r = start_once(input, how);
+    if (!r.stalled.empty()) ADD_FAILURE() << r.stalled;
+    // Merged, both streams are in out: Wine's lines too.
+    const outcome& o = r.result;
+    const std::string fault = r.stalled.empty() && runs_under_wine()
+                                  ? harness::wine_fault(o.status, how.merge_stderr ? "" : o.out,
+                                                        how.merge_stderr ? o.out : o.err)
+                                  : "";
+    if (fault.empty()) return r.result;
+    if (start == harness::most_starts) {
+      ADD_FAILURE() << harness::faulted_every_start(fault);
+      return r.result;
+    }
+    std::cout << harness::restarted(start, fault) << std::endl;
+  }
 }
 
 terminal::terminal(terminal&& other) noexcept
@@ -342,12 +374,13 @@ std::string visible(std::string_view screen) {
 }
 
 bool wait_for(terminal& t, std::string_view text, std::size_t from) {
-  const auto deadline = clock::now() + patience;
+  const auto deadline = clock::now() + patience();
   while (visible(t.screen).find(text, from) == std::string::npos) {
     if (t.master < 0 || clock::now() >= deadline) {
-      ADD_FAILURE() << "stalled: waited " << seconds_of_patience() << " for the terminal to show "
-                    << tail_of(text) << (t.master < 0 ? ", but the program closed it" : "")
-                    << "; it shows " << tail_of(visible(t.screen));
+      ADD_FAILURE() << harness::stalled << "waited " << seconds_of_patience()
+                    << " for the terminal to show " << tail_of(text)
+                    << (t.master < 0 ? ", but the program closed it" : "") << "; it shows "
+                    << tail_of(visible(t.screen));
       return false;
     }
     read_screen(t, 100);
@@ -370,6 +403,10 @@ void hang_up(terminal& t) {
 
 bool runs_natively() { return other_command() == nullptr; }
 
+std::chrono::seconds patience() {
+  return runs_natively() ? std::chrono::seconds{5} : std::chrono::seconds{20};
+}
+
 bool runs_under_wine() {
   const std::vector<std::string> words = command();
   if (words.empty()) return false;
@@ -378,7 +415,7 @@ bool runs_under_wine() {
 }
 
 int wait_exit(terminal& t) {
-  const auto deadline = clock::now() + patience;
+  const auto deadline = clock::now() + patience();
   int status = 0;
   pid_t done = 0;
   while ((done = ::waitpid(t.pid, &status, WNOHANG)) == 0 && clock::now() < deadline) {
@@ -389,7 +426,7 @@ int wait_exit(terminal& t) {
     }
   }
   if (done == 0) {  // the terminal's end kills it
-    ADD_FAILURE() << "stalled: the program had not exited " << seconds_of_patience()
+    ADD_FAILURE() << harness::stalled << "the program had not exited " << seconds_of_patience()
                   << " later; its terminal shows " << tail_of(visible(t.screen));
     return -1;
   }

@@ -1,7 +1,7 @@
 // Running the built program as a child process, for end-to-end tests.
 //
 // Every wait has a bound: a program that neither takes input nor writes for
-// `patience` has stalled, and the test fails at once with a message that
+// patience() has stalled, and the test fails at once with a message that
 // begins "stalled:" and says what it waited for, instead of holding the run
 // until ctest's time-out. The program never outlives the test.
 #pragma once
@@ -16,8 +16,10 @@ namespace process {
 
 // How long the program may go without a sign of life (a byte taken or
 // written, its exit) before it counts as stalled. Every step it takes lasts
-// milliseconds, under Wine, qemu or the sanitizers too.
-inline constexpr std::chrono::seconds patience{5};
+// milliseconds, under Wine, qemu or the sanitizers too; but a program that
+// another command runs (Wine's processes, qemu) was seen to take over 5 s
+// just to start beside other builds (load 26 on two cores), so it gets 20.
+std::chrono::seconds patience();
 
 // What a finished run of the program gave.
 struct outcome {
@@ -62,7 +64,8 @@ struct options {
 };
 
 // The command that starts the program: the words of PIERWSZA_COMMAND when
-// it is set (such as "wine build-win/pierwsza.exe"), else the built program.
+// it is set (such as "scripts/wine build-win/pierwsza.exe"), else the built
+// program.
 std::vector<std::string> command();
 
 // The most bytes that repeat_input sends.
@@ -70,7 +73,9 @@ inline constexpr std::size_t endless_input_bytes = std::size_t{1} << 20;
 
 // Runs the program with `input` on a pipe (or in a file) as standard input
 // and its outputs on pipes, and waits for it to exit. A program that stalls
-// is killed, and the test fails, saying what was sent and received.
+// is killed, and the test fails, saying what was sent and received. Under
+// Wine, a run that met Wine's own fault is started again as harness.hpp
+// says, the test's output naming the start and why.
 outcome run(std::string_view input, const options& how = {});
 
 // The program running in a pseudo-terminal of its own, as on a console.
@@ -95,7 +100,7 @@ std::string visible(std::string_view screen);
 
 // Reads from the terminal until its visible text holds `text` after
 // position `from`; false, and the test fails saying what the screen shows,
-// when the text has not appeared within `patience`.
+// when the text has not appeared within patience().
 bool wait_for(terminal& t, std::string_view text, std::size_t from = 0);
 
 // Sends keys to the terminal as if typed.
@@ -106,7 +111,7 @@ void hang_up(terminal& t);
 
 // Waits for the program to end and returns its exit status, 128 + the signal
 // when a signal ended it, or -1, and the test fails, when it has not ended
-// within `patience`.
+// within patience().
 int wait_exit(terminal& t);
 
 // Whether the program under test is the native build, not one run through

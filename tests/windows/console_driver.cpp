@@ -23,6 +23,7 @@
 #include "console/console.hpp"
 #include "console/console_text.hpp"
 #include "driver.hpp"
+#include "harness.hpp"
 #include "input/input.hpp"
 #include "line_rule.hpp"
 
@@ -178,7 +179,7 @@ struct child {
   PROCESS_INFORMATION process{};
   HANDLE input = INVALID_HANDLE_VALUE;   // the console's input queue, for typing
   HANDLE screen = INVALID_HANDLE_VALUE;  // its screen buffer, for reading
-  std::string restarts;                  // the starts made again, for the report
+  std::string wine_fault;                // why its start was Wine's fault, when it was
 };
 
 HANDLE open_console(const wchar_t* name) {
@@ -191,25 +192,25 @@ HANDLE open_console(const wchar_t* name) {
 // console no window: started by wine with no terminal, this driver has none
 // to share, and AllocConsole fails under Wine. The console exists only once
 // the program has started up, so the attach is tried again every few
-// milliseconds, until the program has ended or patience runs out; a
-// program that ends first never had a console, and is started again.
+// milliseconds, until the program has ended or patience runs out. A start
+// that met Wine's fault is noted in the child.
 std::optional<std::string> start_joined(child& c, const std::string& what, const std::wstring& path,
                                         const std::wstring& command, HANDLE job) {
-  const std::string stillborn = "ended before its console could be joined";
-  wait_end joined = wait_end::stalled;
-  const std::optional<PROCESS_INFORMATION> process = start_in_job(
-      path, command, job, CREATE_NO_WINDOW, nullptr, c.restarts,
-      [&](const PROCESS_INFORMATION& p) -> std::optional<std::string> {
-        FreeConsole();  // a driver started in a terminal has a console of its own
-        joined = wait_until(p.hProcess, [&] { return AttachConsole(p.dwProcessId) != 0; });
-        if (joined == wait_end::ended) return stillborn;
-        return std::nullopt;
-      });
-  if (!process) return what + " did not start: error " + std::to_string(GetLastError());
+  const std::optional<PROCESS_INFORMATION> process =
+      start_in_job(path, command, job, CREATE_NO_WINDOW, nullptr);
+  if (!process) {
+    const DWORD error = GetLastError();
+    c.wine_fault = start_fault(error);
+    return what + " did not start: error " + std::to_string(error);
+  }
   c.process = *process;
-  if (joined == wait_end::ended) return what + " " + stillborn;
+  FreeConsole();  // a driver started in a terminal has a console of its own
+  const wait_end joined =
+      wait_until(c.process.hProcess, [&] { return AttachConsole(c.process.dwProcessId) != 0; });
+  if (joined == wait_end::ended) return what + " ended before its console could be joined";
   if (joined == wait_end::stalled) {
-    return "stalled: its console could not be joined within " + seconds_of_patience();
+    return std::string(harness::stalled) + "its console could not be joined within " +
+           seconds_of_patience();
   }
   c.input = open_console(L"CONIN$");
   c.screen = open_console(L"CONOUT$");
@@ -297,7 +298,7 @@ std::optional<std::string> wait_for_prompt(const child& c, std::size_t count) {
     case wait_end::stalled:
       break;
   }
-  return "stalled: waited " + seconds_of_patience() + " for " + which;
+  return std::string(harness::stalled) + "waited " + seconds_of_patience() + " for " + which;
 }
 
 // ---- Running a case ---------------------------------------------------------
@@ -417,7 +418,8 @@ screen_outcome run_steps(child& c, const console_case& cc) {
     r.status = wait_for_exit(c.process.hProcess);
   }
   if (!r.status) {
-    r.failure = "stalled: still running " + seconds_of_patience() + " after " +
+    r.failure = std::string(harness::stalled) + "still running " + seconds_of_patience() +
+                " after " +
                 (cc.end == ending::end_of_input_key ? "Ctrl+Z and Enter" : "its console closed");
   } else if (cc.end == ending::end_of_input_key && *r.status != 0) {
     r.failure = "exit status " + std::to_string(*r.status);
@@ -455,11 +457,10 @@ std::string shown(const std::string& row) {
   return row.substr(0, cut) + "…";
 }
 
-// What the report says of a case: the starts made again, then on a pass
-// what the program did, as given, and on a failure the last rows of the
-// screen.
+// What the report says of a case: on a pass what the program did, as
+// given, and on a failure the last rows of the screen.
 outcome reported(const screen_outcome& s, const child& c, const std::string& passed) {
-  outcome r{s.failure, s.status, c.restarts};
+  outcome r{s.failure, s.status, "", c.wine_fault};
   if (s.failure.empty()) {
     add_note(r.details, passed);
   } else {
@@ -538,16 +539,17 @@ std::optional<redirected_session> session_across_a_piece_boundary() {
 // line would say little: a pass reports their count instead.
 outcome drive_redirected(const std::wstring& program, HANDLE job) {
   const std::optional<redirected_session> session = session_across_a_piece_boundary();
-  if (!session) return {"no line puts a character across the piece boundary", {}, {}};
+  if (!session) return {"no line puts a character across the piece boundary", {}, {}, {}};
   wchar_t full_program[MAX_PATH + 1];
   wchar_t system[MAX_PATH + 1];
   if (!GetFullPathNameW(program.c_str(), MAX_PATH + 1, full_program, nullptr) ||
       !GetSystemDirectoryW(system, MAX_PATH + 1)) {
-    return {"no path for the program or cmd.exe: error " + std::to_string(GetLastError()), {}, {}};
+    return {
+        "no path for the program or cmd.exe: error " + std::to_string(GetLastError()), {}, {}, {}};
   }
   const std::optional<std::wstring> input_path = temporary_file(session->input);
   if (!input_path) {
-    return {"could not write the input file: error " + std::to_string(GetLastError()), {}, {}};
+    return {"could not write the input file: error " + std::to_string(GetLastError()), {}, {}, {}};
   }
 
   child c;
@@ -561,7 +563,9 @@ outcome drive_redirected(const std::wstring& program, HANDLE job) {
   } else if (!type(c.input, std::u16string{enter})) {
     r = failed("could not type", c);
   } else if (!(r.status = wait_for_exit(c.process.hProcess))) {
-    r = failed("stalled: still running " + seconds_of_patience() + " after its pause ended", c);
+    r = failed(std::string(harness::stalled) + "still running " + seconds_of_patience() +
+                   " after its pause ended",
+               c);
   } else {
     r.rows = screen_rows(c.screen);
     if (*r.status != 0) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "harness.hpp"
+
 std::string seconds_of_patience() { return std::to_string(patience_ms / 1000) + " s"; }
 
 void add_note(std::string& notes, std::string_view note) {
@@ -10,11 +12,10 @@ void add_note(std::string& notes, std::string_view note) {
   notes += note;
 }
 
-namespace {
-
-std::optional<PROCESS_INFORMATION> start_once(const std::wstring& path, std::wstring command,
-                                              HANDLE job, DWORD flags,
-                                              const standard_handles* handles) {
+std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path,
+                                                const std::wstring& command, HANDLE job,
+                                                DWORD flags, const standard_handles* handles) {
+  std::wstring line = command;  // CreateProcessW may write into it
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (handles != nullptr) {
@@ -24,7 +25,7 @@ std::optional<PROCESS_INFORMATION> start_once(const std::wstring& path, std::wst
     startup.hStdError = handles->error;
   }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, handles != nullptr,
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, handles != nullptr,
                       flags | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
     return std::nullopt;
   }
@@ -42,29 +43,9 @@ std::optional<PROCESS_INFORMATION> start_once(const std::wstring& path, std::wst
   return process;
 }
 
-}  // namespace
-
-std::optional<PROCESS_INFORMATION> start_in_job(
-    const std::wstring& path, const std::wstring& command, HANDLE job, DWORD flags,
-    const standard_handles* handles, std::string& restarts,
-    const std::function<std::optional<std::string>(const PROCESS_INFORMATION&)>& stillborn) {
-  for (int start = 1;; ++start) {
-    const std::optional<PROCESS_INFORMATION> process =
-        start_once(path, command, job, flags, handles);
-    std::string why;
-    if (!process) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_INTERNAL_ERROR || start == most_starts) return std::nullopt;
-      why = "did not start: error " + std::to_string(error);
-    } else if (std::optional<std::string> ended = stillborn ? stillborn(*process) : std::nullopt;
-               ended && start < most_starts) {
-      why = *ended + " (status " + std::to_string(exit_status(process->hProcess).value_or(0)) + ")";
-      CloseHandle(process->hProcess);
-    } else {
-      return process;
-    }
-    add_note(restarts, "start " + std::to_string(start) + " " + why + ", so it was made again");
-  }
+std::string start_fault(DWORD error) {
+  if (error != ERROR_INTERNAL_ERROR) return "";
+  return "Wine died before the program ran (CreateProcess: error " + std::to_string(error) + ")";
 }
 
 std::optional<DWORD> exit_status(HANDLE process) {
@@ -181,7 +162,19 @@ int run_driver(
     SYSTEMTIME started{};
     GetLocalTime(&started);
     const ULONGLONG start_ms = GetTickCount64();
-    const outcome r = c.run();
+    std::string restarts;
+    outcome r;
+    for (int start = 1;; ++start) {
+      r = c.run();
+      if (r.wine_fault.empty()) break;
+      if (start == harness::most_starts) {
+        r.failure = harness::faulted_every_start(r.wine_fault) + ": " + r.failure;
+        break;
+      }
+      add_note(restarts, harness::restarted(start, r.wine_fault));
+    }
+    add_note(restarts, r.details);
+    r.details = restarts;
     report(c.name, started, GetTickCount64() - start_ms, r);
     failed += !r.failure.empty();
   }

@@ -1,7 +1,8 @@
 // What the Windows test drivers share: their patience; starting the program
 // in a job that ends it with the driver; waiting for it and reading its exit
 // status; a temporary file of input; and the run of a table of cases, with
-// one line per case in the report.
+// one line per case in the report, each case started again when it met
+// Wine's own fault (harness.hpp).
 #pragma once
 
 #include <windows.h>
@@ -38,32 +39,24 @@ struct standard_handles {
   HANDLE error;
 };
 
-// Under Wine a new process now and then dies before any of its code runs,
-// saying "failed to map the shared user data: c0000018" on standard error:
-// the fixed address of that page was already taken. CreateProcess then
-// fails with ERROR_INTERNAL_ERROR; and when the process that died is the
-// console host a program starts for a console of its own, the program runs
-// with no console ("Can't allocate console" follows) and soon ends. Each
-// was seen once in 150 runs of the console driver under a parallel build,
-// a run starting 13 programs, each with a console host. Such a start is
-// made again, at most this many times in all: a program that fails so at
-// every start still fails its case.
-constexpr int most_starts = 3;
-
 // Starts path with the given command line and creation flags, suspended
 // until it has joined the job, so that whatever it starts (the console host
 // of a console of its own too) belongs to the job as well. With handles it
 // inherits them, as its standard streams; without, it inherits no handle.
-// stillborn, when given, is asked about each process started: why it ended
-// before it could be used, or nothing when it did not. A start that failed
-// with ERROR_INTERNAL_ERROR or was stillborn is made again, up to
-// most_starts in all, each noted in restarts for the report. The last
-// process started, with its thread handle already closed; nothing when it
-// did not start, GetLastError then saying why.
-std::optional<PROCESS_INFORMATION> start_in_job(
-    const std::wstring& path, const std::wstring& command, HANDLE job, DWORD flags,
-    const standard_handles* handles, std::string& restarts,
-    const std::function<std::optional<std::string>(const PROCESS_INFORMATION&)>& stillborn = {});
+// The process, with its thread handle already closed; nothing when it did
+// not start, GetLastError then saying why.
+std::optional<PROCESS_INFORMATION> start_in_job(const std::wstring& path,
+                                                const std::wstring& command, HANDLE job,
+                                                DWORD flags, const standard_handles* handles);
+
+// Why a start that failed with error met Wine's start fault; empty when it
+// did not. A new process that dies before its code runs (harness.hpp) makes
+// CreateProcess fail with ERROR_INTERNAL_ERROR. Wine's other fault, an exit
+// that fails in the Linux loader, never reaches a case: the loader writes to
+// the Linux standard error, the driver's, and the driver reads the status
+// that the program gave Windows; the driver's own exit is watched by
+// scripts/steps.py, which runs it.
+std::string start_fault(DWORD error);
 
 // ---- Waiting for it ---------------------------------------------------------
 
@@ -102,6 +95,7 @@ struct outcome {
   std::string failure;          // empty when the case passed
   std::optional<DWORD> status;  // the program's exit status, once it has ended
   std::string details;          // what the program did, reported either way
+  std::string wine_fault;       // why the failure was Wine's own, when it was
 };
 
 struct driver_case {
@@ -114,6 +108,8 @@ struct driver_case {
 // cases() gives, for that program and a job that ends whatever the driver
 // starts once the driver ends, runs in turn and reports one line, which
 // says when it started, how long it took and how it ended; then a summary.
+// A case that met Wine's own fault runs again, at most harness::most_starts
+// times in all, and its line says which start was repeated and why.
 // 0 when every case passed, 1 when any failed.
 int run_driver(
     const char* driver,

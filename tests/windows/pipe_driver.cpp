@@ -29,6 +29,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "driver.hpp"
+#include "harness.hpp"
 #include "input/input.hpp"
 #include "line_rule.hpp"
 #include "slow_trial_division.hpp"
@@ -173,12 +174,17 @@ std::wstring mark_of(int id) {
 }
 
 // Starts the program on the given standard handles, with no console: every
-// stream it has is a pipe or a file. The starts made again are noted in
-// restarts.
+// stream it has is a pipe or a file.
 std::optional<PROCESS_INFORMATION> start(const std::wstring& program, int id, HANDLE job,
-                                         const standard_handles& streams, std::string& restarts) {
+                                         const standard_handles& streams) {
   return start_in_job(program, L"\"" + program + L"\" " + mark_of(id), job, DETACHED_PROCESS,
-                      &streams, restarts);
+                      &streams);
+}
+
+// A case that could not start the program, and whether that was Wine's
+// fault.
+outcome not_started(DWORD error) {
+  return {"the program did not start: error " + std::to_string(error), {}, {}, start_fault(error)};
 }
 
 // Ends the program when it has not ended within the driver's patience: the
@@ -190,8 +196,9 @@ class watchdog {
   watchdog(HANDLE process, std::function<std::string()> waiting_for)
       : thread_([this, process, waiting_for = std::move(waiting_for)] {
           if (WaitForSingleObject(process, patience_ms) == WAIT_TIMEOUT) {
-            stall_ = "stalled: the program had not ended " + seconds_of_patience() +
-                     " after it started, while the driver waited for " + waiting_for();
+            stall_ = std::string(harness::stalled) + "the program had not ended " +
+                     seconds_of_patience() + " after it started, while the driver waited for " +
+                     waiting_for();
             TerminateProcess(process, ended_by_driver);
           }
         }) {}
@@ -402,17 +409,19 @@ outcome slow_reader(const std::wstring& program, HANDLE job, reader how, int id)
                                             PIPE_READMODE_BYTE | PIPE_NOWAIT);
   std::optional<pipe_ends> err = ordinary_pipe(program_end::writes);
   if (file == INVALID_HANDLE_VALUE || !out || !err) {
-    return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
+    return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}, {}};
   }
   outcome r;
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, {file, out->theirs, err->theirs}, r.details);
+      start(program, id, job, {file, out->theirs, err->theirs});
   const DWORD start_error = GetLastError();  // before the closes below
   close(file);
   close(out->theirs);
   close(err->theirs);
   if (!process) {
-    return {"the program did not start: error " + std::to_string(start_error), {}, r.details};
+    close(*out);  // the pipe's name, free for a case started again
+    close(*err);
+    return not_started(start_error);
   }
   streams got;
   std::atomic<std::size_t> taken = 0;
@@ -470,17 +479,20 @@ outcome fed_input(const std::wstring& program, int id, HANDLE job, std::optional
   std::optional<pipe_ends> out = ordinary_pipe(program_end::writes);
   std::optional<pipe_ends> err = ordinary_pipe(program_end::writes);
   if (!in || !out || !err) {
-    return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}};
+    return {"could not make the streams: error " + std::to_string(GetLastError()), {}, {}, {}};
   }
   outcome r;
   const std::optional<PROCESS_INFORMATION> process =
-      start(program, id, job, {in->theirs, out->theirs, err->theirs}, r.details);
+      start(program, id, job, {in->theirs, out->theirs, err->theirs});
   const DWORD start_error = GetLastError();  // before the closes below
   close(in->theirs);
   close(out->theirs);
   close(err->theirs);
   if (!process) {
-    return {"the program did not start: error " + std::to_string(start_error), {}, r.details};
+    close(*in);  // the pipe's name, free for a case started again
+    close(*out);
+    close(*err);
+    return not_started(start_error);
   }
   watchdog guard(process->hProcess, [&] {
     return "it to take its input and end: " + queued_in(out->ours) +
