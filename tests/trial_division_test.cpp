@@ -17,7 +17,7 @@ namespace {
 using primality::trial_division_bound;
 
 TEST(trial_division, small_primes_holds_every_verdict_below_the_bound) {
-  for (std::uint64_t n = 0; n < trial_division_bound; ++n) {
+  for (std::size_t n = 0; n < trial_division_bound; ++n) {
     EXPECT_EQ(primality::small_primes[n], is_prime_by_trial_division(n)) << n;
     EXPECT_EQ(primality::is_small_prime(n), is_prime_by_trial_division(n)) << n;
   }
