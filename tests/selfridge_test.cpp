@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST(selfridge, jacobi_symbol_agrees_with_its_definition) {
 // Every entry of the table of symbols for the moduli below 64: each residue
 // of each odd modulus from 5 in the right mask, and nothing else anywhere.
 TEST(selfridge, table_of_symbols_holds_every_residue) {
-  for (std::uint64_t m = 0; m < primality::residues_by_symbol.size(); ++m) {
+  for (std::size_t m = 0; m < primality::residues_by_symbol.size(); ++m) {
     const primality::residues& entry = primality::residues_by_symbol[m];
     for (std::uint64_t r = 0; r < 64; ++r) {
       const int symbol = m >= 5 && m % 2 == 1 && r < m ? jacobi_by_factors(r, m) : 1;
