@@ -145,7 +145,7 @@ TEST(baillie_psw, joint_steps_take_in_each_bit_once_in_order) {
       EXPECT_EQ(joint.y.odd_term, y.odd_term) << groups;
       EXPECT_EQ(joint.y.even_term, y.even_term) << groups;
       EXPECT_EQ(joint.d_word, base_2_bits == 64 ? 0 : bits << base_2_bits) << groups;
-      EXPECT_EQ(joint.h_word, ~bits << lucas_bits) << groups;
+      EXPECT_EQ(joint.h_word, lucas_bits == 64 ? 0 : ~bits << lucas_bits) << groups;
     }
   }
 }
