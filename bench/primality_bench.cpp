@@ -2,10 +2,10 @@
 // prime below 2^64 and below 2^32 (the slowest cases of their size), random
 // primes and random values of 32 and 64 bits, primes between 2^40 and 2^48,
 // the values and the primes just below 2^64, and odd composites that trial
-// division cannot turn away; beside, on the same values, the is_prime of an earlier commit
-// (bench/CMakeLists.txt names it) and the peers: FLINT's n_is_prime and
-// PARI's uisprime when they were found at build time, and those of any peer
-// library given at run time (Linux):
+// division cannot turn away; beside, on the same values, the is_prime of an
+// earlier commit (bench/CMakeLists.txt names it) and the peers: FLINT's
+// n_is_prime and PARI's uisprime when they were found at build time, and
+// those of any peer library given at run time (Linux):
 //
 //   primality_bench --peer=FILE_OR_FOLDER ... [--benchmark_...]
 //
@@ -520,19 +520,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Made once, so that the values checked are the values timed.
+  // Made once, so that the values checked are the values timed; a peer that
+  // differs from is_prime on any of them is left out of either kind of run.
   std::vector<std::vector<std::uint64_t>> sets;
   for (const auto& named : named_sets) sets.push_back(make_values(named.set));
+  std::erase_if(contenders, [&sets](const contender& c) {
+    return c.name != "is_prime" && !agrees_with_is_prime(c, sets);
+  });
 
   if (rounds > 0) {
-    std::vector<contender> agreeing;
-    for (const auto& c : contenders) {
-      if (c.name == "is_prime" || agrees_with_is_prime(c, sets)) agreeing.push_back(c);
-    }
     std::vector<timed_set> timed;
     for (const auto& one : one_values) timed.push_back({one.name, {one.n}});
     for (std::size_t i = 0; i < sets.size(); ++i) timed.push_back({named_sets[i].name, sets[i]});
-    run_rounds(rounds, agreeing, timed);
+    run_rounds(rounds, contenders, timed);
     return 0;
   }
 
@@ -554,7 +554,6 @@ int main(int argc, char** argv) {
         [&values](benchmark::State& state) { bm_values(state, set_up_alone, values); });
   }
   for (const auto& c : contenders) {
-    if (c.name != "is_prime" && !agrees_with_is_prime(c, sets)) continue;
     register_benchmarks(c, sets);
     // In the header of every report, so that figures say what they compare with.
     if (!c.context_key.empty()) benchmark::AddCustomContext(c.context_key, c.version);
