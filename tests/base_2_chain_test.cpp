@@ -63,7 +63,8 @@ TEST(base_2_chain, steps_from_signed_values) {
       for (const std::uint64_t mask : {std::uint64_t{0}, ~std::uint64_t{0}}) {
         const signed_value y = primality::base_2_step(m, x, mask);
         // Never n, which only a product of 0 less 0 can give.
-        ASSERT_TRUE(in_range(y, n) && !(y.negative == 0 && y.word == n)) << n << ": " << x.word;
+        ASSERT_TRUE(primality::in_signed_range(m, y) && !(y.negative == 0 && y.word == n))
+            << n << ": " << x.word;
         // y·R ≡ x²·2^bit (mod n)
         const std::uint64_t v = residue(x, n);
         const std::uint64_t square = multiply_mod(v, v, n);

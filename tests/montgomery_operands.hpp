@@ -21,13 +21,6 @@ inline std::uint64_t residue(primality::signed_value x, std::uint64_t n) {
   return r >= r_mod_n ? r - r_mod_n : r + (n - r_mod_n);
 }
 
-// Whether the integer x stands for lies in (−n, n]: its word is at most n,
-// or, when it is negative, above 2^64 − n.
-inline bool in_range(primality::signed_value x, std::uint64_t n) {
-  if (x.negative == 0) return x.word <= n;
-  return x.negative == ~std::uint64_t{0} && x.word > 0 - n;
-}
-
 // Every form of the values near 0, n/2 and n: v itself, v − n (as a
 // negative value, for v > 0), and n, which stands for 0.
 inline std::vector<primality::signed_value> signed_operands(std::uint64_t n) {

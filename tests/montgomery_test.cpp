@@ -63,7 +63,8 @@ TEST(montgomery, signed_products_match_residues_and_stay_in_range) {
       for (const signed_value b : signed_operands(n)) {
         for (const std::uint64_t c : {std::uint64_t{0}, std::uint64_t{1}, m.one, n - 1}) {
           const signed_value r = primality::mul_sub_signed(m, a, b, c);
-          ASSERT_TRUE(in_range(r, n)) << n << ": " << a.word << " " << b.word << " " << c;
+          ASSERT_TRUE(primality::in_signed_range(m, r))
+              << n << ": " << a.word << " " << b.word << " " << c;
           EXPECT_EQ(primality::settle(m, r), residue(r, n)) << n << ": " << r.word;
           // r·R ≡ a·b − c·R (mod n)
           const std::uint64_t left = multiply_mod(residue(r, n), m.one, n);
